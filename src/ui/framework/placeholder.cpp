@@ -1,1 +1,0 @@
-// Placeholder until the control-framework adapter lands.
