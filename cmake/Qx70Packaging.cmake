@@ -50,7 +50,6 @@ every device (qx70-config --simulate).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://qx70.io/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Found at run time, not by the linker: the face for the Chinese texts;
 # the X11 plugin comes with libqt6gui6, the native Wayland one separately.
