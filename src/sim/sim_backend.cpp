@@ -139,6 +139,9 @@ class SimNode : public InputSink {
     const std::shared_ptr<std::atomic<uint32_t>> latency;
     std::vector<std::string> paths;
     std::atomic<uint32_t> stallMillis{0};
+    // Writes that have entered a stall, so tests can wait for the stall
+    // itself rather than for the writer's own flag.
+    std::atomic<uint64_t> stalledWrites{0};
     // Serialises the firmware's entry points; recursive because firmware
     // may unplug itself from inside OnOutputReport (fault injection).
     std::recursive_mutex firmwareMutex;
@@ -282,6 +285,7 @@ class SimDevice : public hid::HidDevice {
                 // A device that does not take the report: the kernel waits out
                 // its USB time-out whatever the caller asked, and neither a
                 // cancel nor a close ends the wait; only an unplug does.
+                node_->stalledWrites.fetch_add(1);
                 h.cv.wait_for(lock, std::chrono::milliseconds(stall), [&] { return h.unplugged; });
                 return false;
             }
@@ -420,6 +424,16 @@ bool SimBackend::StallWrites(const std::string& path, uint32_t millis) {
     }
     it->second->stallMillis.store(millis);
     return true;
+}
+
+uint64_t SimBackend::StalledWrites(const std::string& path) const {
+    int number = 0;
+    if (!ParseNodeNumber(hid::PathNode(path), number)) {
+        return 0;
+    }
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->nodes.find(number);
+    return it == impl_->nodes.end() ? 0 : it->second->stalledWrites.load();
 }
 
 void SimBackend::SetReportLatencyMicros(uint32_t micros) {

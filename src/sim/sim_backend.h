@@ -55,6 +55,9 @@ class SimBackend : public hid::HidBackend {
     // `millis` and then fails, as a device that stops taking output reports
     // does to hidraw; 0 ends it. False for an unknown path.
     bool StallWrites(const std::string& path, uint32_t millis);
+    // How many writes to that interface have entered a stall so far (0 for
+    // an unknown path).
+    uint64_t StalledWrites(const std::string& path) const;
 
     // Modelled USB time per report in each direction (about 1 ms); 0 turns
     // the model off (benchmarks of host cost, most tests).

@@ -266,9 +266,13 @@ TEST_F(LightingSimTest, StalledDeviceNeverHoldsUpThePicture) {
     ASSERT_TRUE(bus_->StallWrites(path, 1500));
     device_test::FakePageView view;
     light_->PushLedFrame(&view, {0}, 1, 1);
-    for (int i = 0; i < 1000 && !light_->StreamWriter().Writing(); ++i) {
+    // Wait for the write to be inside the stall, not only for the writer's
+    // flag: a frame still on its way to the device when the stall is lifted
+    // would go through as well.
+    for (int i = 0; i < 1000 && bus_->StalledWrites(path) == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ASSERT_EQ(bus_->StalledWrites(path), 1u);
     ASSERT_TRUE(light_->StreamWriter().Writing());
     for (uint8_t i = 1; i <= 10; ++i) {
         clock.Advance(16);

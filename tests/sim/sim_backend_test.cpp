@@ -92,6 +92,7 @@ TEST(SimBus, StalledWritesIgnoreCancelAndEndOnUnplug) {
     EXPECT_FALSE(command->Write(request.data(), request.size(), n, 10));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300))
         << "neither the time-out nor a cancel ends the write";
+    EXPECT_EQ(k.bus->StalledWrites(path), 1u);
 
     ASSERT_TRUE(k.bus->StallWrites(path, 60'000));
     std::thread unplug([&] {
