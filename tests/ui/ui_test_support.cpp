@@ -30,10 +30,15 @@ void EnsureApplication() {
 }
 
 bool ProcessUntil(const std::function<bool()>& done, int maxMs) {
+    // Every caller waits for something that must happen; the bound only
+    // decides when to give up. A sanitizer build on a busy machine (CI
+    // beside other work) takes several times the quiet figure, so the bound
+    // is stretched: a passing wait still returns as soon as it is done.
+    constexpr int kSlack = 4;
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > maxMs)
+        if (timer.elapsed() > static_cast<qint64>(maxMs) * kSlack)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);

@@ -18,7 +18,8 @@ namespace uitest {
 // The one ui::Application of the test process (offscreen platform).
 void EnsureApplication();
 
-// Runs the event loop until `done` or about `maxMs` passed; returns done().
+// Processes events until `done` holds; false when it still does not after
+// (a generous multiple of) `maxMs`. Only for waits on what must happen.
 bool ProcessUntil(const std::function<bool()>& done, int maxMs = 2000);
 void ProcessPending();
 
