@@ -215,7 +215,7 @@ case_profile_bar_import_is_what_the_keyboard_runs() {
     python3 - "$out" <<'PY' || fail "the exported file not edited"
 import json, sys
 d = json.load(open(sys.argv[1]))
-d["Device"][0]["SystemStages"]["PollingRate"] = 1
+d["Device"][0]["SystemStages"]["PollingRate"] = 3
 d["Device"][0]["LightInfo"]["Light"] = 1
 open(sys.argv[1], "w").write(json.dumps(d, indent=3))
 PY
@@ -233,7 +233,7 @@ PY
     wait_until 10 _bar_select_is 1 || fail "profileselect is $(_bar_select)"
     wait_until 10 _bar_edit_is Tournament || fail "the bar shows $(drv_text device_profile_name_edit)"
     wait_until 10 _bar_no_layer || fail "the loading layer stays"
-    wait_until 10 _bar_rate_is 01 || fail "the keyboard did not get the imported profile's record"
+    wait_until 10 _bar_rate_is 03 || fail "the keyboard did not get the imported profile's record"
     _bar_byte_is 2 01 || fail "the keyboard's brightness is not the imported profile's"
     # Brightness up from the lighting page: it goes to the imported profile.
     open_tab deng_Op_tab deng_light_slider || fail "the lighting page does not show"
@@ -245,6 +245,12 @@ PY
         fail "the imported profile's brightness is $(_bar_profile_value "$file" LightInfo Light)"
     assert_eq "$before" "$(md5sum <"$first")" "profile1's file"
     assert_eq Tournament "$(drv_text device_profile_name_edit)" "the bar"
+    # The simulated keyboard keeps its settings for the next cases: its
+    # polling rate goes back to the first profile's.
+    click system_Op_tab
+    wait_until 5 drv_visible polling_rate_option_0 || fail "the settings tab did not open"
+    click polling_rate_option_0
+    wait_until 10 _bar_rate_is 00 || fail "polling rate 0 did not reach the keyboard"
 }
 
 case_profile_bar_tabs_switch_pages() {
