@@ -306,6 +306,14 @@ void CVornelKeyboardDevice::OnConnected() {
     LoadActiveProfile();
     ReadLightRecord();
     RefreshPage();
+    if (DownloadOwed()) {
+        // Half a key table or macro image calls the wrong functions: the
+        // whole of both goes again.
+        const int macros = SendMacros(CollectMacroRefs());
+        const int keys = SendStoredKeyAssignments(0);
+        platform::DebugOutputF("download broken off earlier, sent again: macros %d, keys %d",
+                               macros, keys);
+    }
     if (lighting_ != nullptr) {
         lighting_->StartLightThread(*this);
     }
@@ -510,8 +518,10 @@ int CVornelKeyboardDevice::SendKeyAssignments(int base,
     const MacroList macros = ReadMacroList(UserDataFolder());
     const std::vector<uint8_t> table =
         BuildKeyTable(maps_, keyDefaults_.data(), list, static_cast<int>(macros.guids.size()));
-    return commandChannel_.ChunkedWrite(kCmdWriteKeyTable, 0, table.data(),
-                                        static_cast<uint32_t>(table.size()));
+    const int written = commandChannel_.ChunkedWrite(kCmdWriteKeyTable, 0, table.data(),
+                                                     static_cast<uint32_t>(table.size()));
+    keysOwed_ = !IsOk(written);
+    return written;
 }
 
 int CVornelKeyboardDevice::SendStoredKeyAssignments(int base) {
@@ -528,7 +538,12 @@ int CVornelKeyboardDevice::SendMacros(const std::vector<int>& list) {
     }
     const std::string folder = UserDataFolder();
     const MacroList macros = ReadMacroList(folder);
-    if (!macros.ok || list.empty()) {
+    if (!macros.ok) {
+        return 0;
+    }
+    if (list.empty()) {
+        // No key calls a macro: what the macro memory holds does not matter.
+        macrosOwed_ = false;
         return 0;
     }
     std::vector<std::vector<macro::MacroEvent>> events;
@@ -554,6 +569,7 @@ int CVornelKeyboardDevice::SendMacros(const std::vector<int>& list) {
     const std::vector<uint8_t> image = MacroImage::Build(events);
     const int result = commandChannel_.ChunkedWrite(kCmdWriteMacros, 0, image.data(),
                                                     static_cast<uint32_t>(image.size()));
+    macrosOwed_ = !IsOk(result);
     if (IsOk(result)) {
         return 0;
     }

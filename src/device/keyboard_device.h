@@ -138,6 +138,9 @@ class CVornelKeyboardDevice : public ProfiledDevice<profile::CKeyboardProfiledat
     int KeyToDeviceIndex(int keyButton) const;
     int KeyToLed(int keyButton) const;
     bool ResyncPending() const { return resyncProfile_.load() != 0; }
+    // A key table or macro download broke off: the keyboard may hold part of
+    // it, and is sent the current profile's macros and keys when it connects.
+    bool DownloadOwed() const { return keysOwed_ || macrosOwed_; }
     profile::LightInfo& LiveLight() { return currentLight_; }
 
   protected:
@@ -166,6 +169,9 @@ class CVornelKeyboardDevice : public ProfiledDevice<profile::CKeyboardProfiledat
     std::vector<profile::KeyListEntry> scratchKeyList_;
     profile::KeyboardSystemStages systemStages_;
     std::atomic<int> resyncProfile_{0};
+    // UI thread only, like the downloads that set them.
+    bool keysOwed_ = false;
+    bool macrosOwed_ = false;
 
     KeyMaps maps_;
     // Copies of the maps the event and light threads read.

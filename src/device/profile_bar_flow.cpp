@@ -105,6 +105,10 @@ void ProfileBarFlow::Import(ProfileBarOps* bar) {
     }
     switch (bar->ImportProfile(path, name)) {
         case ProfileList::kDone:
+            // The list selected the new profile: the device switches to it as
+            // after the user's own choice, so the bar, the list file and the
+            // device name the same profile.
+            OnProfileChosen();
             break;
         case -1:
             shell_.Inform("message_text_33");

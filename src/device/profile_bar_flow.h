@@ -61,6 +61,7 @@ class ProfileBarFlow {
     void Copy(ProfileBarOps* bar);
     void Delete(ProfileBarOps* bar);
     void Rename(ProfileBarOps* bar);
+    // An imported profile becomes the selection and the device switches to it.
     void Import(ProfileBarOps* bar);
     void Export(ProfileBarOps* bar);
     void ToggleMenu(ProfileBarOps* bar);

@@ -17,6 +17,7 @@
 #include "hid/share_hid_pack_mgr.h"
 #include "macro/macro_files.h"
 #include "pages/key_save_flow.h"
+#include "platform/debug_output.h"
 #include "platform/paths.h"
 #include "sim/sim_descriptors.h"
 #include "sim/sim_models.h"
@@ -564,6 +565,71 @@ TEST_P(KeyboardSim, UnplugDuringMacroDownloadIsAFailure) {
     EXPECT_NE(Slice(Model().Region(sim::kRegionMacros), 102, 4),
               (std::vector<uint8_t>{50, 0, 0x8A, 8}))
         << "the image never completed";
+}
+
+// The cable comes out while the key table goes: the keyboard keeps half of
+// the new table, and gets the whole profile again when it comes back.
+TEST_P(KeyboardSim, DownloadCutOffIsSentWholeWhenTheKeyboardComesBack) {
+    Connect();
+    platform::DebugCapture capture;
+    keyboard_->OnConnected();
+    MakeMacros(2);
+    const auto& keys = Model().DeviceKeyButtons();
+    const int first = keys.front();
+    const int last = keys.back();
+    auto list = keyboard_->KeyList();
+    list[static_cast<size_t>(first)].Assignment = {static_cast<uint16_t>(first),
+                                                   profile::kMacroTypeB, 1, 0};
+    list[static_cast<size_t>(last)].Assignment = {static_cast<uint16_t>(last), 0x20, 0x00, 0x05};
+    keyboard_->SetKeyListAll(list);
+    keyboard_->SaveProfile();
+    auto keyAt = [&](int j) {
+        return Slice(Model().Region(sim::kRegionKeyMap), 3 * DeviceKeyOf(j), 3);
+    };
+    const std::vector<uint8_t> lastBefore = keyAt(last);
+
+    // Out in the key table's second report.
+    devices_->UnplugAtCommand(Unit(), kCmdWriteKeyTable, 1);
+    EXPECT_EQ(keyboard_->SendMacros(keyboard_->CollectMacroRefs()), 0);
+    EXPECT_NE(keyboard_->SendStoredKeyAssignments(0), hid::kResultOk);
+    EXPECT_TRUE(keyboard_->DownloadOwed());
+    EXPECT_EQ(keyAt(first), (std::vector<uint8_t>{0x71, 0, 0})) << "the first report arrived";
+    EXPECT_EQ(keyAt(last), lastBefore) << "the rest did not";
+
+    // Released as the window does, then back.
+    auto comeBack = [&] {
+        hid::ReportChannel& ch = keyboard_->CommandChannel();
+        ch.DirectPack().Close();
+        ch.UnbindReceiver();
+        ch.SetReceiverMode(false);
+        ch.SetOpen(false);
+        if (auto pack = hid::CShareHidPackMgr::Instance().Get(receiverPath_)) {
+            pack->Close();
+        }
+        ASSERT_FALSE(devices_->IsPlugged(Unit()));
+        ASSERT_TRUE(devices_->Plug(Unit()));
+        Connect();
+    };
+    const std::string resent = "download broken off earlier, sent again: macros 0, keys 1";
+    comeBack();
+    EXPECT_EQ(capture.Count(resent), 0u);
+    keyboard_->OnConnected();
+    EXPECT_EQ(capture.Count(resent), 1u);
+    EXPECT_FALSE(keyboard_->DownloadOwed());
+    EXPECT_EQ(keyAt(first), (std::vector<uint8_t>{0x71, 0, 0}));
+    EXPECT_EQ(keyAt(last), (std::vector<uint8_t>{0x20, 0x00, 0x05}));
+    EXPECT_EQ(Model().Region(sim::kRegionMacros)[4], 1) << "the macro the keys use";
+
+    // A macro image cut off is owed as well; a clean connection sends nothing.
+    devices_->UnplugAtCommand(Unit(), kCmdWriteMacros, 0);
+    EXPECT_LT(keyboard_->SendMacros(keyboard_->CollectMacroRefs()), 0);
+    EXPECT_TRUE(keyboard_->DownloadOwed());
+    comeBack();
+    keyboard_->OnConnected();
+    EXPECT_EQ(capture.Count(resent), 2u);
+    EXPECT_FALSE(keyboard_->DownloadOwed());
+    keyboard_->OnConnected();
+    EXPECT_EQ(capture.Count(resent), 2u);
 }
 
 TEST_P(KeyboardSim, BatteryAndLink) {

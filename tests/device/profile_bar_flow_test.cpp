@@ -232,6 +232,32 @@ TEST_F(ProfileBarFlowTest, ImportTwiceSuffixesTheSecondAndRefusesWhatIsNoProfile
     EXPECT_EQ(shell_.events, std::vector<std::string>{"save as Game(1)"});
 }
 
+TEST_F(ProfileBarFlowTest, AnImportedProfileIsWhatTheDeviceSwitchesTo) {
+    const std::string game = dir_.Path() + "Game.json";
+    shell_.exportPath = game;
+    flow_.Export(&bar_);
+    shell_.events.clear();
+    const std::string first = bar_.list.GetCurrentProfileUUID();
+    shell_.importPath = game;
+    flow_.Import(&bar_);
+    // The same road as a choice in the combo: the layer, then the timer.
+    EXPECT_EQ(shell_.events, (std::vector<std::string>{"layer on", "timer"}));
+    RecordingDevice keyboard(1);
+    keyboard.SetProfileName(first);
+    flow_.SwitchProfile(&keyboard, &bar_);
+    ASSERT_EQ(bar_.list.SelectedName(), "Game");
+    EXPECT_EQ(keyboard.GetProfileName(), bar_.list.GetCurrentProfileUUID());
+    EXPECT_NE(keyboard.GetProfileName(), first);
+    EXPECT_EQ(keyboard.calls.front(), "load " + bar_.list.GetCurrentProfileUUID());
+    EXPECT_EQ(keyboard.calls.back(), "keys 0") << "the device is sent the whole profile";
+    EXPECT_EQ(bar_.selections, (std::vector<std::pair<int, bool>>{{1, false}}));
+    // A refused import switches nothing.
+    shell_.events.clear();
+    shell_.importPath = dir_.Path() + "missing.json";
+    flow_.Import(&bar_);
+    EXPECT_EQ(shell_.events, std::vector<std::string>{"inform profile_import_refused"});
+}
+
 TEST_F(ProfileBarFlowTest, SwitchLoadsTheSelectionAndSendsItInOrder) {
     flow_.Add(&bar_);
     bar_.list.SelectProfile(1);

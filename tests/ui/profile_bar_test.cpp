@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "device/device_classes.h"
+#include "device/light_change.h"
 #include "platform/paths.h"
 #include "profile/json_file_store.h"
 #include "ui/framework/control_ops.h"
@@ -162,6 +163,22 @@ TEST_F(ProfileBarWindow, ExportAndImportGoThroughTheDialogs) {
     EXPECT_EQ(ComboItems(), (QStringList{"profile1", "Game", "Game(1)"}));
     EXPECT_EQ(bar_->Combo()->currentIndex(), 2);
     EXPECT_TRUE(messages.empty());
+    // The keyboard switches to the imported profile, so an edit lands in the
+    // profile the bar shows.
+    ASSERT_TRUE(ProcessUntil(
+        [&] { return keyboard().GetProfileName() == bar_->GetCurrentProfileUUID(); }, 3000));
+    EXPECT_TRUE(wnd().FindControl(QStringLiteral("Loading_Layout"))->isHidden());
+    const std::string first = bar_->GetProfileFilePath(0);
+    const std::string imported = bar_->GetProfileFilePath(2);
+    auto brightnessIn = [](const std::string& file) {
+        return profile::JsonFileStore().ParseJsonFile(file)["Device"][0]["LightInfo"]["Light"];
+    };
+    const Json::Value before = brightnessIn(first);
+    const int level = keyboard().LiveLight().Light == 1 ? 2 : 1;
+    device::ChangeLight(&keyboard(), {device::LightField::Brightness, level});
+    EXPECT_EQ(brightnessIn(imported).asInt(), level);
+    EXPECT_EQ(brightnessIn(first), before);
+    EXPECT_EQ(SettingsByte(2), level) << "the keyboard has it as well";
 }
 
 TEST_F(ProfileBarWindow, ResetRestoresTheDefaultsAndLocksTheKeyButtons) {

@@ -8,7 +8,11 @@
 
 #include "device/device_classes.h"
 #include "device/device_views.h"
+#include "device/light_change.h"
 #include "platform/debug_output.h"
+#include "platform/paths.h"
+#include "profile/profile_data.h"
+#include "sim/sim_models.h"
 #include "ui/framework/control_ops.h"
 #include "ui/framework/registered_messages.h"
 #include "ui/framework/window_messages.h"
@@ -169,31 +173,53 @@ TEST(WindowRules, SuspendedWindowIgnoresPrivateMessages) {
     EXPECT_TRUE(w.Shown(2));
 }
 
-TEST(WindowRules, GameEventChangesAndRestoresTheCurrentDevicesMode) {
+TEST(WindowRules, GameEventsShowTheGamesModeAndTheProfileKeepsTheUsers) {
+    // The keyboard's mode list comes from the real default data.
+    const std::string oldProgramFolder = platform::ProgramFolder();
+    platform::SetProgramFolder(std::string(QX70_SOURCE_DIR) + "/resources/");
+    struct Restore {
+        std::string folder;
+        ~Restore() { platform::SetProgramFolder(folder); }
+    } restore{oldProgramFolder};
     WindowWorld w;
-    ASSERT_TRUE(w.Start());
+    ASSERT_TRUE(w.StartWithKeyboard());
     ui::CMainWnd& wnd = w.Window();
-    ASSERT_TRUE(w.Devices().Plug(sim::SimUnit::MousePad));
-    ASSERT_TRUE(ProcessUntil([&] { return w.Selected(2); }, 3000));
-    auto* pad = static_cast<device::CVornelMousePadDevice*>(wnd.DeviceOfRow(2));
-    profile::LightInfo light = pad->Profile().GetLightInfo();
-    light.SelectItem = 3;
-    pad->Profile().SetLightInfo(light);
-    const uint32_t start = ui::FindRegisteredMessage("Game_Start");
-    ASSERT_NE(start, 0u);
-    wnd.Send(start, 0, 0x107);
-    EXPECT_EQ(pad->Profile().GetLightInfo().SelectItem, 7);
-    EXPECT_EQ(pad->Profile().GetLightInfo().OldLedmode, 3);
-    // Timer 1066 restores the previous mode.
+    auto* keyboard = static_cast<device::CVornelKeyboardDevice*>(wnd.DeviceOfRow(0));
+    ASSERT_TRUE(ProcessUntil([&] { return keyboard->InfoBlock().KeyCount() > 0; }, 5000));
+    auto deviceMode = [&] {
+        const std::vector<uint8_t> s = w.Devices().Keyboard().Region(sim::kRegionSettings);
+        const size_t at = s.empty() ? 0 : static_cast<size_t>(s[0]) * 25 + 1;
+        return at > 0 && at < s.size() ? static_cast<int>(s[at]) : -1;
+    };
+    auto fileMode = [&] {
+        profile::CKeyboardProfiledata reread;
+        reread.SetDefaultDataPath(keyboard->DefaultDataFile());
+        reread.LoadProfile(keyboard->ProfileFile());
+        return static_cast<int>(reread.GetLightInfo().SelectItem);
+    };
+    const uint32_t kill = ui::FindRegisteredMessage("Game_Kill");
+    ASSERT_NE(kill, 0u);
+    // Modes beyond 20 are the user's as well.
+    for (const int user : {5, 25}) {
+        ASSERT_EQ(device::ChangeLight(keyboard, {device::LightField::Mode, user}), 1);
+        ASSERT_EQ(deviceMode(), user);
+        wnd.Send(kill, 0, 9);
+        wnd.Send(kill, 0, 9);
+        EXPECT_EQ(deviceMode(), 9) << "the keyboard shows the game's mode";
+        EXPECT_EQ(fileMode(), user) << "the file keeps the user's choice";
+        EXPECT_EQ(keyboard->Profile().GetLightInfo().SelectItem, static_cast<uint8_t>(user));
+        // Timer 1066 brings the user's mode back to the keyboard.
+        wnd.Send(ui::kWmTimer, ui::kGameEventTimer, 0);
+        EXPECT_EQ(deviceMode(), user);
+        EXPECT_EQ(fileMode(), user);
+        EXPECT_EQ(keyboard->CurrentLight().SelectItem, static_cast<uint8_t>(user));
+    }
+    // Another w, or a mode the keyboard does not have: no change.
+    wnd.Send(ui::FindRegisteredMessage("Game_End"), 5, 9);
+    wnd.Send(ui::FindRegisteredMessage("Game_Death"), 0, 34);
+    EXPECT_EQ(deviceMode(), 25);
     wnd.Send(ui::kWmTimer, ui::kGameEventTimer, 0);
-    EXPECT_EQ(pad->Profile().GetLightInfo().SelectItem, 3);
-    // A mode outside 1..20 remembers mode 1.
-    light.SelectItem = 0;
-    pad->Profile().SetLightInfo(light);
-    wnd.Send(ui::FindRegisteredMessage("Game_Death"), 0, 4);
-    EXPECT_EQ(pad->Profile().GetLightInfo().OldLedmode, 1);
-    wnd.Send(ui::FindRegisteredMessage("Game_End"), 5, 9);  // another w: no change
-    EXPECT_EQ(pad->Profile().GetLightInfo().SelectItem, 4);
+    EXPECT_EQ(deviceMode(), 25);
 }
 
 TEST(WindowRules, TrayMenuOpensOnRightClickAndExitCloses) {

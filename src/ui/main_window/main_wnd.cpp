@@ -26,6 +26,7 @@
 #include "ui/main_window/tray_menu.h"
 #include "ui/pages/device_option_ui.h"
 #include "ui/pages/device_page_adapter.h"
+#include "ui/pages/light_control_ui.h"
 #include "ui/pages/lighting_page_hooks.h"
 #include "ui/pages/mp_device_power_ui.h"
 #include "ui/pages/profile_bar_page.h"
@@ -424,6 +425,8 @@ void CMainWnd::Shutdown() {
     }
     KillWindowTimer(kReceiverPollTimer);
     KillWindowTimer(kGameEventTimer);
+    // A device left in the game's mode would keep it after the program.
+    gameLighting_.Restore();
     platform::JoinTexts texts;
     texts.signalled = "所有对象处于激发状态\n";
     texts.timedOut = "所有对象处于非激发状态，超时\n";
@@ -592,32 +595,20 @@ void CMainWnd::SendEntryNotice(int row, int linkUp) {
 
 void CMainWnd::OnGameEvent(uintptr_t w, intptr_t v) {
     device::CVornelUSBDevice* current = CurrentDevice();
-    profile::CBasicProfiledata* data = current != nullptr ? ProfileOf(current) : nullptr;
-    if (data != nullptr && w <= 2) {
-        profile::LightInfo light = data->GetLightInfo();
-        if (w == 0)
-            light.OldLedmode =
-                light.SelectItem >= 1 && light.SelectItem <= 20 ? light.SelectItem : 1;
-        light.SelectItem = static_cast<uint8_t>(v & 0xFF);
-        data->SetLightInfo(light);
-        current->SaveProfile();
-        current->ApplyLighting();
-        current->SendLightRecord(0, 0, 0, 0, 0);
-    }
-    SetWindowTimer(kGameEventTimer, 5000);
+    int modeCount = 0;
+    if (auto* keyboard = dynamic_cast<device::CVornelKeyboardDevice*>(current))
+        modeCount = static_cast<int>(keyboard->ModeValues().size());
+    else if (const CLightControlUI* light =
+                 current != nullptr ? LightPageOf(PageOfRow(current->GetModelRow())) : nullptr)
+        modeCount = static_cast<int>(light->ModeNames().size());
+    gameLighting_.OnEvent(current, current != nullptr ? ProfileOf(current) : nullptr, modeCount, w,
+                          v);
+    SetWindowTimer(kGameEventTimer, device::GameLighting::kRestoreDelayMs);
 }
 
 void CMainWnd::RestoreAfterGameEvent() {
-    device::CVornelUSBDevice* current = CurrentDevice();
-    profile::CBasicProfiledata* data = current != nullptr ? ProfileOf(current) : nullptr;
-    if (data == nullptr)
-        return;
-    profile::LightInfo light = data->GetLightInfo();
-    light.SelectItem = light.OldLedmode;
-    data->SetLightInfo(light);
-    current->SaveProfile();
-    current->ApplyLighting();
-    current->SendLightRecord(0, 0, 0, 0, 0);
+    if (gameLighting_.Restore())
+        SetWindowTimer(kGameEventTimer, device::GameLighting::kRestoreDelayMs);
 }
 
 }  // namespace ui

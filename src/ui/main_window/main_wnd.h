@@ -16,6 +16,7 @@
 
 #include "device/device_lifecycle.h"
 #include "device/device_views.h"
+#include "device/game_lighting.h"
 #include "hid/supported_devices.h"
 #include "hid/window_message_sink.h"
 #include "pages/page_hooks.h"
@@ -331,6 +332,8 @@ class CMainWnd : public Window, public device::LifecycleWindow, public device::M
     // Arrivals and removals that came while the system slept, in order.
     std::deque<std::pair<uint32_t, int>> deferredDeviceMessages_;
     uint32_t gameMessages_[4] = {0, 0, 0, 0};
+    // The game's lighting on show and the user's mode to go back to.
+    device::GameLighting gameLighting_;
 };
 
 }  // namespace ui

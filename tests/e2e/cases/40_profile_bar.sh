@@ -188,6 +188,71 @@ case_profile_bar_export_then_import() {
     grep -q '"profilename" : "Exported"' "$E2E_USER_DATA/keyboard/$uuid.Json" || fail "no imported file"
 }
 
+# Member NAME of the "LightInfo" or "SystemStages" of the keyboard's first
+# record in profile file FILE.
+_bar_profile_value() {
+    python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["Device"][0]; print(r[sys.argv[2]][sys.argv[3]])' \
+        "$1" "$2" "$3"
+}
+
+_bar_profile_value_is() {
+    [ "$(_bar_profile_value "$1" "$2" "$3")" = "$4" ]
+}
+
+# An imported profile is the one the bar shows, profileselect names and the
+# keyboard runs; a change made next lands in its file.
+case_profile_bar_import_is_what_the_keyboard_runs() {
+    _bar_wait_page
+    local out=$E2E_TMP/Tournament.json first
+    first=$E2E_USER_DATA/keyboard/$(_bar_uuid 0).Json
+    click device_export_btn
+    sleep 1.5
+    key ctrl+a
+    type_text "$out"
+    key Return
+    wait_until 10 test -f "$out" || fail "nothing was exported to $out"
+    # The file differs from profile1 in its polling rate and brightness.
+    python3 - "$out" <<'PY' || fail "the exported file not edited"
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["Device"][0]["SystemStages"]["PollingRate"] = 3
+d["Device"][0]["LightInfo"]["Light"] = 1
+open(sys.argv[1], "w").write(json.dumps(d, indent=3))
+PY
+    [ "$(_bar_profile_value "$first" LightInfo Light)" != 1 ] || fail "profile1 already has brightness 1"
+    local before
+    before=$(md5sum <"$first")
+    click device_import_btn
+    sleep 1.5
+    key ctrl+a
+    type_text "$out"
+    key Return
+    wait_until 10 _bar_last_name_is "Tournament" || fail "not imported: $(_bar_names)"
+    local file
+    file=$E2E_USER_DATA/keyboard/$(_bar_uuid 1).Json
+    wait_until 10 _bar_select_is 1 || fail "profileselect is $(_bar_select)"
+    wait_until 10 _bar_edit_is Tournament || fail "the bar shows $(drv_text device_profile_name_edit)"
+    wait_until 10 _bar_no_layer || fail "the loading layer stays"
+    wait_until 10 _bar_rate_is 03 || fail "the keyboard did not get the imported profile's record"
+    _bar_byte_is 2 01 || fail "the keyboard's brightness is not the imported profile's"
+    # Brightness up from the lighting page: it goes to the imported profile.
+    open_tab deng_Op_tab deng_light_slider || fail "the lighting page does not show"
+    click deng_light_slider
+    sleep 0.3
+    key End
+    wait_until 10 _bar_byte_is 2 04 || fail "the keyboard's brightness stays $(sim_byte keyboard settings 2)"
+    wait_until 10 _bar_profile_value_is "$file" LightInfo Light 4 ||
+        fail "the imported profile's brightness is $(_bar_profile_value "$file" LightInfo Light)"
+    assert_eq "$before" "$(md5sum <"$first")" "profile1's file"
+    assert_eq Tournament "$(drv_text device_profile_name_edit)" "the bar"
+    # The simulated keyboard keeps its settings for the next cases: its
+    # polling rate goes back to the first profile's.
+    click system_Op_tab
+    wait_until 5 drv_visible polling_rate_option_0 || fail "the settings tab did not open"
+    click polling_rate_option_0
+    wait_until 10 _bar_rate_is 00 || fail "polling rate 0 did not reach the keyboard"
+}
+
 case_profile_bar_tabs_switch_pages() {
     _bar_wait_page
     drv_visible polling_rate_option_2 && fail "the settings tab shows at start"

@@ -135,6 +135,53 @@ _record_mode_17() {
     [ "$(sim_byte keyboard settings 1)" = 17 ]
 }
 
+# The file of the profile the list selects (earlier cases may leave others).
+_selected_profile_file() {
+    python3 -c 'import json,sys; l=json.load(open(sys.argv[1] + "/ProfileList.ini")); print(sys.argv[1] + "/" + l["profilelist"][l["profileselect"]]["profileUUID"] + ".Json")' \
+        "$E2E_USER_DATA/keyboard"
+}
+
+_profile_mode() {
+    local f
+    f=$(_selected_profile_file) || return 1
+    # The first one is the keyboard's first record's "LightInfo".
+    tr -d '\r' <"$f" | sed -n '/^ *"SelectItem" : /{s/^ *"SelectItem" : \([0-9]*\),\?$/\1/p;q}'
+}
+
+_profile_mode_is() {
+    [ "$(_profile_mode)" = "$1" ]
+}
+
+# The mode byte of the keyboard's active settings slot (slot x 25 + 1).
+_device_mode() {
+    local -a s
+    read -r -a s < <(sim_region keyboard settings) || return 1
+    [ "${#s[@]}" -gt 80 ] || return 1
+    echo $((16#${s[$((16#${s[0]} * 25 + 1))]}))
+}
+
+_device_mode_is() {
+    [ "$(_device_mode)" = "$1" ]
+}
+
+# Another program's game events show the game's mode on the keyboard for a
+# while; the user's mode stays in the profile and comes back to the keyboard.
+case_lighting_game_events_keep_the_users_mode() {
+    _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
+    _pick_mode 5 || fail "mode 5 not selected"
+    wait_until 5 _device_mode_is 5 || fail "the keyboard runs mode $(_device_mode), not 5"
+    wait_until 5 _profile_mode_is 5 || fail "the profile has mode $(_profile_mode), not 5"
+    instance_message Game_Kill 0 9
+    sleep 1
+    instance_message Game_Kill 0 9
+    wait_until 3 _device_mode_is 9 || fail "the keyboard shows mode $(_device_mode), not the game's 9"
+    assert_eq 5 "$(_profile_mode)" "the profile's mode during the game"
+    sleep 6
+    assert_eq 5 "$(_device_mode)" "the keyboard's mode 6 s after the last game event"
+    assert_eq 5 "$(_profile_mode)" "the profile's mode after the game"
+    assert_eq 5 "$(json_get "$(drv_state light_combo_modeSelect)" selected)" "the mode combo"
+}
+
 _panel_closed() {
     ! drv_visible skinframe_root
 }
