@@ -217,7 +217,7 @@ TEST_F(SetWndTest, EscapeDuringAHungNameLookupAnswersAtOnce) {
     ASSERT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
     const int before = testing_support::HungLookupsEntered();
     auto w = Open(std::string("https://") + testing_support::kHungHost + "/api/updates");
-    ASSERT_TRUE(testing_support::WaitForHungLookups(before + 1, std::chrono::seconds(5)));
+    ASSERT_TRUE(ProcessUntil([&] { return testing_support::HungLookupsEntered() > before; }, 5000));
     platform::DebugCapture capture;
     const auto start = std::chrono::steady_clock::now();
     uitest::Press(w.get(), Qt::Key_Escape);
