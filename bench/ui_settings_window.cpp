@@ -1,7 +1,8 @@
 // The settings window: the time from opening it to its first frame with the
 // update check started, whatever the update server does (no server, a
 // closed port, a server that never answers), the time a close takes while a
-// request hangs, and the process's CPU use while a check hangs.
+// request hangs, the time from Escape to the window's next answer while the
+// server's name lookup hangs, and the process's CPU use while a check hangs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,6 +13,8 @@
 #include <chrono>
 
 #include "platform/paths.h"
+#include "platform/thread_reaper.h"
+#include "support/hung_lookup.h"
 #include "support/temp_dir.h"
 #include "ui/dialogs/set_wnd.h"
 #include "ui/framework/text_manager.h"
@@ -95,6 +98,38 @@ void BM_CloseDuringHungRequest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CloseDuringHungRequest)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Escape while the lookup of the server's name hangs, to the moment a call
+// queued behind the key press runs: what a person sees as the window
+// answering again.
+void BM_EscapeDuringHungLookup(benchmark::State& state) {
+    static testing_support::ScopedUserFolders& folders = *new testing_support::ScopedUserFolders;
+    (void)folders;
+    const std::string url = std::string("https://") + testing_support::kHungHost + "/api/updates";
+    for (auto _ : state) {
+        const int before = testing_support::HungLookupsEntered();
+        std::unique_ptr<ui::CSetWnd> w = OpenWindow(url);
+        if (!testing_support::WaitForHungLookups(before + 1, std::chrono::seconds(5))) {
+            state.SkipWithError("the lookup did not start");
+            break;
+        }
+        QElapsedTimer answer;
+        answer.start();
+        uitest::Press(w.get(), Qt::Key_Escape);
+        bool answered = false;
+        QMetaObject::invokeMethod(
+            w.get(), [&] { answered = true; }, Qt::QueuedConnection);
+        uitest::ProcessUntil([&] { return answered; }, 30000);
+        state.SetIterationTime(static_cast<double>(answer.nsecsElapsed()) / 1e9);
+        w.reset();
+    }
+    testing_support::ReleaseHungLookups();
+    platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5));
+}
+BENCHMARK(BM_EscapeDuringHungLookup)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 double CpuSeconds() {
     rusage use{};

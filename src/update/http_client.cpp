@@ -241,6 +241,11 @@ int HttpClient::Request(const std::string& method, const std::string& url, const
             set = curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         if (set != CURLE_OK)
             return notSent(static_cast<int>(set));
+        // A stopped request must not wait for a name lookup that hangs: without
+        // this, removing the handle joins the resolver thread, which answers
+        // only when the system's resolver gives up. The resolver thread then
+        // ends by itself and frees its own data.
+        curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
         // The loopback host is never reached through a proxy from the environment.
         if (IsLoopbackHost(parts.host))
             curl_easy_setopt(e, CURLOPT_NOPROXY, "*");

@@ -1,6 +1,7 @@
 #include "update/update_check.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/debug_output.h"
 #include "update/update_time.h"
@@ -13,8 +14,9 @@ namespace update {
 
 namespace {
 
-// A closed window must not wait on the network; the worker wakes on its stop
-// event, so this bound is only ever reached by a fault.
+// How long the reaper waits for a stopped check before it reports a time-out.
+// The worker wakes on its stop event and a request ends without waiting for
+// the resolver, so this bound is only ever reached by a fault.
 constexpr std::chrono::milliseconds kJoinBound{500};
 
 const platform::JoinTexts& JoinTexts() {
@@ -24,9 +26,18 @@ const platform::JoinTexts& JoinTexts() {
     return texts;
 }
 
-void RunCheck(const platform::StopEvent& stop, const UpdateTargetTable& table,
-              const UpdateCheck::Options& options, const UpdateCheck::RowCallback& onRow,
-              const UpdateCheck::DoneCallback& onDone) {
+// Runs `call` unless the check was stopped; Stop() closes the gate under the
+// same lock, so once it returns no callback is running or will run.
+template <class Call>
+void Deliver(UpdateCheck::Gate& gate, const platform::StopEvent& stop, Call&& call) {
+    std::lock_guard lock(gate.mutex);
+    if (gate.open && !stop.IsSet())
+        call();
+}
+
+void RunCheck(const platform::StopEvent& stop, UpdateCheck::Gate& gate,
+              const UpdateTargetTable& table, const UpdateCheck::Options& options,
+              const UpdateCheck::RowCallback& onRow, const UpdateCheck::DoneCallback& onDone) {
     CheckSummary summary;
     summary.serverConfigured = !options.url.empty();
     HttpClient client;
@@ -51,7 +62,7 @@ void RunCheck(const platform::StopEvent& stop, const UpdateTargetTable& table,
         UpdateInfo info = DecideRow(target, reply);
         anyReached = anyReached || !info.unreachable;
         if (onRow)
-            onRow(row, info);
+            Deliver(gate, stop, [&] { onRow(row, info); });
         summary.rows.push_back(std::move(info));
     }
     // Only a check that reached the server counts as one.
@@ -60,8 +71,8 @@ void RunCheck(const platform::StopEvent& stop, const UpdateTargetTable& table,
         platform::DebugOutput("updatetime.config could not be written");
     }
     summary.overall = OverallAfterCheck(summary.rows);
-    if (!stop.IsSet() && onDone)
-        onDone(summary);
+    if (onDone)
+        Deliver(gate, stop, [&] { onDone(summary); });
 }
 
 }  // namespace
@@ -98,11 +109,14 @@ bool UpdateCheck::Start(UpdateTargetTable table, Options options, RowCallback on
     if (worker_.Running())
         return false;
     if (worker_.Started())
-        worker_.StopAndJoin(kJoinBound, JoinTexts());
+        Stop();  // a check that ended by itself is joined off this thread
+    gate_ = std::make_shared<Gate>();
+    // The body owns everything it touches: after a hand-over it may still
+    // be running when this object is gone.
     return worker_.Start(
-        [table = std::move(table), options = std::move(options), onRow = std::move(onRow),
-         onDone = std::move(onDone)](const platform::StopEvent& stop) {
-            RunCheck(stop, table, options, onRow, onDone);
+        [gate = gate_, table = std::move(table), options = std::move(options),
+         onRow = std::move(onRow), onDone = std::move(onDone)](const platform::StopEvent& stop) {
+            RunCheck(stop, *gate, table, options, onRow, onDone);
         },
         "qx70-update");
 }
@@ -110,7 +124,12 @@ bool UpdateCheck::Start(UpdateTargetTable table, Options options, RowCallback on
 void UpdateCheck::Stop(const platform::JoinTexts* texts) {
     if (!worker_.Started())
         return;
-    worker_.StopAndJoin(kJoinBound, texts != nullptr ? *texts : JoinTexts());
+    worker_.RequestStop();
+    if (gate_) {
+        std::lock_guard lock(gate_->mutex);
+        gate_->open = false;
+    }
+    worker_.HandOver(kJoinBound, texts != nullptr ? *texts : JoinTexts());
 }
 
 }  // namespace update

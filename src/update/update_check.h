@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ struct CheckSummary {
 class UpdateCheck {
   public:
     // Called on the worker thread; never after Stop() has returned, and not
-    // at all once the stop event is set.
+    // at all once the stop event is set. A callback must not call Stop().
     using RowCallback = std::function<void(int row, const UpdateInfo& info)>;
     using DoneCallback = std::function<void(const CheckSummary& summary)>;
 
@@ -47,12 +49,23 @@ class UpdateCheck {
 
     // Starts a check over `table`; false when one is still running.
     bool Start(UpdateTargetTable table, Options options, RowCallback onRow, DoneCallback onDone);
-    // Ends the check (a request in flight is cut short) and joins it; the
-    // outcome of the bounded wait is written with `texts` when given.
+    // Ends the check without waiting for it: a request in flight is cut
+    // short, no callback runs once this returns, and the worker goes to the
+    // process's ThreadReaper, which writes the outcome of the bounded wait
+    // (with `texts` when given) and joins it. A name lookup that never
+    // answers holds up neither the caller nor the next check.
     void Stop(const platform::JoinTexts* texts = nullptr);
     bool Running() const { return worker_.Running(); }
 
+    // Closes the gate to the callbacks; shared with the worker, which may
+    // outlive this object.
+    struct Gate {
+        std::mutex mutex;
+        bool open = true;
+    };
+
   private:
+    std::shared_ptr<Gate> gate_;
     platform::WorkerThread worker_;
 };
 

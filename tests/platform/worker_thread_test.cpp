@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 
 #include "platform/debug_output.h"
+#include "platform/thread_reaper.h"
 
 using namespace std::chrono_literals;
 using platform::JoinOutcome;
@@ -66,6 +69,88 @@ TEST(WorkerThread, RestartsAfterJoinWithStopEventReset) {
     EXPECT_TRUE(worker.Running());
     worker.StopAndJoin(1000ms, kTexts);
     EXPECT_EQ(runs, 2);
+}
+
+// A body that ignores its stop event until the test lets it go.
+struct Latch {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> ended{false};
+};
+
+TEST(WorkerThread, HandOverReturnsAtOnceAndTheReaperReportsAndJoins) {
+    platform::DebugCapture capture;
+    auto latch = std::make_shared<Latch>();
+    auto worker = std::make_unique<WorkerThread>();
+    ASSERT_TRUE(worker->Start([latch](const StopEvent& stop) {
+        latch->released.wait();
+        // The event is still there after its WorkerThread went.
+        EXPECT_TRUE(stop.IsSet());
+        latch->ended = true;
+    }));
+    EXPECT_TRUE(worker->HandOver(50ms, kTexts));
+    EXPECT_FALSE(latch->ended) << "HandOver waited for the body";
+    EXPECT_FALSE(worker->Started());
+
+    // The owner starts again at once, with a stop event that is not set.
+    std::promise<bool> sawStop;
+    ASSERT_TRUE(worker->Start([&](const StopEvent& stop) {
+        sawStop.set_value(stop.IsSet());
+        stop.Wait(5000ms);
+    }));
+    EXPECT_FALSE(sawStop.get_future().get());
+    EXPECT_EQ(worker->StopAndJoin(1000ms, kTexts), JoinOutcome::Signalled);
+    worker.reset();
+
+    // The bound passes while the body still runs: reported, not killed.
+    const auto deadline = std::chrono::steady_clock::now() + 5000ms;
+    while (!capture.Contains("timed out\n") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(capture.Contains("timed out\n"));
+    EXPECT_FALSE(platform::ThreadReaper::Instance().WaitIdle(0ms));
+    EXPECT_FALSE(latch->ended);
+    latch->release.set_value();
+    EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(5000ms));
+    EXPECT_TRUE(latch->ended);
+
+    WorkerThread idle;
+    EXPECT_FALSE(idle.HandOver(50ms, kTexts));
+    EXPECT_TRUE(capture.Contains("no thread\n"));
+}
+
+TEST(WorkerThread, AnObedientBodyHandedOverIsReportedAsEnded) {
+    platform::DebugCapture capture;
+    WorkerThread worker;
+    ASSERT_TRUE(worker.Start([](const StopEvent& stop) { stop.Wait(5000ms); }));
+    EXPECT_TRUE(worker.HandOver(1000ms, kTexts));
+    EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(5000ms));
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"ended\n"}));
+}
+
+TEST(ThreadReaper, JoinAtExitIsBoundedAndTheReaperStartsAgainAfterIt) {
+    EXPECT_TRUE(platform::JoinAdoptedThreads(100ms));
+    auto latch = std::make_shared<Latch>();
+    {
+        WorkerThread worker;
+        ASSERT_TRUE(worker.Start([latch](const StopEvent&) {
+            latch->released.wait();
+            latch->ended = true;
+        }));
+        worker.HandOver(20ms, kTexts);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::JoinAdoptedThreads(100ms)) << "a stubborn thread is waited for";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms) << "but not beyond the bound";
+    latch->release.set_value();
+    EXPECT_TRUE(platform::JoinAdoptedThreads(5000ms));
+    EXPECT_TRUE(latch->ended);
+
+    // A hand-over after the exit join still gets its thread joined.
+    WorkerThread late;
+    ASSERT_TRUE(late.Start([](const StopEvent& stop) { stop.Wait(5000ms); }));
+    late.HandOver(1000ms, kTexts);
+    EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(5000ms));
+    EXPECT_TRUE(platform::JoinAdoptedThreads(100ms));
 }
 
 TEST(StopEvent, FdIsReadableExactlyWhileSet) {

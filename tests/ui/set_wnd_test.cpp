@@ -14,6 +14,8 @@
 
 #include "platform/debug_output.h"
 #include "platform/paths.h"
+#include "platform/thread_reaper.h"
+#include "support/hung_lookup.h"
 #include "ui/dialogs/set_wnd.h"
 #include "ui/dialogs/update_info_item.h"
 #include "ui/framework/control_ops.h"
@@ -53,7 +55,12 @@ class SetWndTest : public ::testing::Test {
         ui::TextManager::Instance().LoadLanguage(QStringLiteral("lan_en.xml"));
         platform::SetProgramFolder(QX70_BINARY_DIR "/src/app/");
     }
-    void TearDown() override { platform::SetProgramFolder({}); }
+    void TearDown() override {
+        // A closed window's check is joined off its thread; its report
+        // belongs to this test.
+        EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
+        platform::SetProgramFolder({});
+    }
 
     // A window pointed at `url` with short time-outs, shown and running.
     std::unique_ptr<ui::CSetWnd> Open(const std::string& url) {
@@ -197,11 +204,37 @@ TEST_F(SetWndTest, EscapeDuringAHungRequestClosesAtOnce) {
     EXPECT_TRUE(ProcessUntil([&] { return !w->isVisible(); }, 2000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_FALSE(w->CheckRunning());
+    // The worker is joined off the window's thread, which reports its end.
+    EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
     EXPECT_TRUE(capture.Contains("所有对象处于激发状态\n"));
     EXPECT_FALSE(capture.Contains("所有对象处于非激发状态，超时\n"));
     // Nothing that was on its way lands after the close.
     ProcessUntil([] { return false; }, 100);
     EXPECT_FALSE(w->CheckDone());
+}
+
+TEST_F(SetWndTest, EscapeDuringAHungNameLookupAnswersAtOnce) {
+    ASSERT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
+    const int before = testing_support::HungLookupsEntered();
+    auto w = Open(std::string("https://") + testing_support::kHungHost + "/api/updates");
+    ASSERT_TRUE(ProcessUntil([&] { return testing_support::HungLookupsEntered() > before; }, 5000));
+    platform::DebugCapture capture;
+    const auto start = std::chrono::steady_clock::now();
+    uitest::Press(w.get(), Qt::Key_Escape);
+    // The window's next answer: a call queued behind the key press runs.
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        w.get(), [&] { answered = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(ProcessUntil([&] { return answered && !w->isVisible(); }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+        << "the window waited for the lookup";
+    EXPECT_FALSE(w->CheckRunning());
+    w.reset();  // the window goes while the lookup still hangs
+    EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
+    EXPECT_TRUE(capture.Contains("所有对象处于激发状态\n"));
+    EXPECT_FALSE(capture.Contains("所有对象处于非激发状态，超时\n"));
+    testing_support::ReleaseHungLookups();
+    EXPECT_TRUE(testing_support::WaitHungLookupsEnded(std::chrono::seconds(5)));
 }
 
 TEST_F(SetWndTest, TransferInProgressRefusesEveryClose) {
@@ -272,6 +305,9 @@ class SettingsOpenerTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(world_.Start());
         world_.Window().SetDPI(96);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
     }
     uitest::WindowWorld world_;
 };

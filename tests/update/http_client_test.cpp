@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/hung_lookup.h"
 #include "update/test_server.h"
 
 namespace {
@@ -185,6 +186,31 @@ TEST_F(HttpClientTest, TheStopEventEndsABlackholedRequest) {
     EXPECT_LT(returned - stopped, std::chrono::seconds(1));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(client.LastOutcome(), HttpOutcome::Stopped);
+}
+
+TEST_F(HttpClientTest, TheStopEventEndsARequestWhoseNameLookupHangs) {
+    // libcurl resolves on a thread of its own; a stopped request must not
+    // wait for that thread, which answers only when the lookup gives up.
+    platform::StopEvent stop;
+    HttpClient client;
+    std::string out;
+    int result = -2;
+    std::chrono::steady_clock::time_point returned;
+    const int before = testing_support::HungLookupsEntered();
+    std::thread requester([&] {
+        result = client.Request("POST", std::string("https://") + testing_support::kHungHost + "/",
+                                "a", out, update::kDefaultAnswerCap, &stop);
+        returned = std::chrono::steady_clock::now();
+    });
+    ASSERT_TRUE(testing_support::WaitForHungLookups(before + 1, std::chrono::seconds(5)));
+    const auto stopped = std::chrono::steady_clock::now();
+    stop.Set();
+    requester.join();
+    EXPECT_LT(returned - stopped, std::chrono::seconds(1));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(client.LastOutcome(), HttpOutcome::Stopped);
+    testing_support::ReleaseHungLookups();
+    EXPECT_TRUE(testing_support::WaitHungLookupsEnded(std::chrono::seconds(5)));
 }
 
 TEST_F(HttpClientTest, AStalledAnswerTimesOut) {

@@ -8,6 +8,9 @@
 #include <future>
 #include <mutex>
 
+#include "platform/debug_output.h"
+#include "platform/thread_reaper.h"
+#include "support/hung_lookup.h"
 #include "support/temp_dir.h"
 #include "update/test_server.h"
 #include "update/update_time.h"
@@ -120,6 +123,66 @@ TEST_F(UpdateCheckTest, StopEndsAHungCheckAndDropsLateResults) {
     std::lock_guard lock(results.mutex);
     EXPECT_TRUE(results.rows.empty());
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(UpdateCheckTest, StopDuringAHungNameLookupNeitherWaitsNorHoldsUpTheNextCheck) {
+    // Earlier checks' reports are not this one's.
+    ASSERT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
+    platform::DebugCapture capture;
+    const std::string url = std::string("https://") + testing_support::kHungHost + "/api/updates";
+    const int before = testing_support::HungLookupsEntered();
+    UpdateCheck check;
+    Results results;
+    ASSERT_TRUE(StartCheck(check, results, {url, ""}));
+    ASSERT_TRUE(testing_support::WaitForHungLookups(before + 1, std::chrono::seconds(5)));
+    auto start = std::chrono::steady_clock::now();
+    check.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+        << "Stop waited for the lookup";
+    EXPECT_FALSE(check.Running());
+
+    // A new check starts at once and is stopped the same way.
+    ASSERT_TRUE(StartCheck(check, results, {url, ""}));
+    ASSERT_TRUE(testing_support::WaitForHungLookups(before + 2, std::chrono::seconds(5)));
+    start = std::chrono::steady_clock::now();
+    check.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    // Both workers end on their own and are joined off this thread.
+    EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
+    EXPECT_EQ(capture.Count("update check ended"), 2u);
+    EXPECT_FALSE(capture.Contains("update check still running after 500 ms"));
+    {
+        std::lock_guard lock(results.mutex);
+        EXPECT_TRUE(results.rows.empty());
+    }
+    testing_support::ReleaseHungLookups();
+    EXPECT_TRUE(testing_support::WaitHungLookupsEnded(std::chrono::seconds(5)));
+}
+
+TEST_F(UpdateCheckTest, NoCallbackRunsOnceStopHasReturned) {
+    // The worker outlives Stop(); its results, which race the stop here
+    // because the server answers at once, must not reach the caller.
+    TestServer server([](const std::string&) { return Response("200 OK", "{}"); });
+    ASSERT_TRUE(server.Ok());
+    for (int round = 0; round < 20; ++round) {
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        auto late = std::make_shared<std::atomic<int>>(0);
+        auto count = [stopped, late] {
+            if (*stopped)
+                ++*late;
+        };
+        const size_t sent = server.Requests().size();
+        UpdateCheck check;
+        ASSERT_TRUE(check.Start(
+            Table(), {server.Url("/api/updates"), ""}, [count](int, const UpdateInfo&) { count(); },
+            [count](const CheckSummary&) { count(); }));
+        ASSERT_TRUE(server.WaitForRequests(sent + 1, 5000));
+        check.Stop();
+        *stopped = true;
+        EXPECT_TRUE(platform::ThreadReaper::Instance().WaitIdle(std::chrono::seconds(5)));
+        EXPECT_EQ(*late, 0) << "round " << round;
+    }
 }
 
 TEST(UpdateUrlTest, BaseAndOverride) {

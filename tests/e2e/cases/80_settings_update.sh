@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # The settings window against a local update server: the requests it sends,
 # the update mark on "setbtn", the record of the last check, a server that
-# never answers, the language list, and the firmware updater prompt for a
-# keyboard with old firmware.
+# never answers, a lookup of the server's name that never answers, the
+# language list, and the firmware updater prompt for a keyboard with old
+# firmware.
 
 _server_log() { echo "$E2E_TMP/update_requests.log"; }
 
@@ -164,6 +165,76 @@ case_a_server_that_never_answers_does_not_hold_the_window() {
         fail "the check was not stopped within the bound"
     fi
     _stop_server
+}
+
+# LD_PRELOAD that makes every lookup of a name under "hang.invalid" hang
+# (tests/support/hung_lookup.cpp); a sanitizer runtime the program links
+# must come first.
+_hung_lookup_preload() {
+    local lib runtime
+    lib=$(dirname "$E2E_BIN")/../../tests/e2e/qx70_hung_lookup.so
+    [ -f "$lib" ] || return 1
+    runtime=$(ldd "$E2E_BIN" | awk '/libasan\.so/ { print $3; exit }')
+    echo "${runtime:+$runtime:}$(realpath "$lib")"
+}
+
+# Milliseconds from Escape to the program's next answer on its bus, which
+# the window's thread gives.
+_escape_answer_ms() {
+    local start
+    start=$(date +%s%N)
+    key Escape
+    drv_windows >/dev/null || { echo "no answer"; return 1; }
+    echo $((($(date +%s%N) - start) / 1000000))
+}
+
+case_a_name_lookup_that_never_answers_does_not_hold_the_window_or_the_exit() {
+    local preload
+    preload=$(_hung_lookup_preload) || fail "qx70_hung_lookup.so is not built (target qx70_hung_lookup)"
+    app_stop
+    log_mark
+    app_start "LD_PRELOAD=$preload" QX70_HUNG_LOOKUP_MS=60000 \
+        "QX70_UPDATE_URL=https://updates.hang.invalid/api/" || fail "the program did not start"
+    wait_until 10 drv_visible setbtn || fail "no settings button"
+    local round ms
+    for round in 1 2; do
+        _open_settings
+        wait_until 10 _hung_lookups_at_least "$round" || fail "lookup $round did not start"
+        ms=$(_escape_answer_ms) || fail "no answer after Escape"
+        note "round $round: Escape answered after $ms ms"
+        # The lookup hangs for a minute; the margin is for xdotool, gdbus
+        # and a busy machine (bench/ui_settings_window.cpp has the figure).
+        [ "$ms" -le 3000 ] || fail "the window answered $ms ms after Escape"
+        wait_until 5 _settings_gone || fail "Escape did not close the window"
+    done
+    app_running || fail "the program ended"
+    wait_until 5 debug_log_has "所有对象处于激发状态" || fail "no join line"
+    if debug_log_has "超时"; then
+        fail "a stopped check was not joined within the bound"
+    fi
+    # Ending the program while both lookups still hang: at once, cleanly.
+    local start=$SECONDS status=0
+    app_stop || status=$?
+    note "ended after $((SECONDS - start)) s with status $status"
+    assert_eq 0 "$status" "exit status"
+    [ $((SECONDS - start)) -le 10 ] || fail "the exit waited for the lookups"
+    if debug_log_has "did not end: exit without static destruction"; then
+        fail "a worker was left at exit"
+    fi
+    if debug_log_has "Sanitizer"; then
+        fail "sanitizer report at exit"
+    fi
+    return 0
+}
+
+_hung_lookups_at_least() {
+    [ "$(_log_count 'hung lookup: updates.hang.invalid')" -ge "$1" ]
+}
+
+_log_count() {
+    local mark=0
+    [ -f "$E2E_STATE/logmark" ] && mark=$(cat "$E2E_STATE/logmark")
+    tail -c +"$((mark + 1))" "$E2E_LOG" 2>/dev/null | grep -cF -- "$1"
 }
 
 _settings_file() {
