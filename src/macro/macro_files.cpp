@@ -185,6 +185,16 @@ std::string MacroFiles::Guid(int index) const {
         json::Member(json::Item(json::Member(document, "MacroInfo"), index), "Guid"));
 }
 
+std::vector<std::string> MacroFiles::Guids() const {
+    Json::Value document;
+    ReadList(document);
+    const Json::Value& list = json::Member(document, "MacroInfo");
+    std::vector<std::string> guids;
+    for (int64_t i = 0; i < json::Size(list); ++i)
+        guids.push_back(json::StringOr(json::Member(json::Item(list, i), "Guid")));
+    return guids;
+}
+
 std::string MacroFiles::MacroPath(int index) const {
     std::string guid;
     std::string name;

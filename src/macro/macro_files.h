@@ -66,6 +66,8 @@ class MacroFiles {
     std::vector<std::string> Names() const;
     int Count() const;
     std::string Guid(int index) const;
+    // Every entry's identifier, in list order ("" for an entry without one).
+    std::vector<std::string> Guids() const;
 
     // Appends a macro named `name` (the default name when empty); sets
     // `index` to its position.

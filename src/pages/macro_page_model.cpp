@@ -62,10 +62,27 @@ void MacroPageModel::SetAllowedActions(int count) {
     recorder_.SetAllowedActions(count);
 }
 
-void MacroPageModel::LoadList() {
+void MacroPageModel::ReadList() {
     names_ = files_.Names();
+    guids_ = files_.Guids();
+}
+
+void MacroPageModel::LoadList() {
+    ReadList();
     selected_ = -1;
     actions_ = {};
+}
+
+bool MacroPageModel::RefreshList() {
+    if (files_.Names() == names_ && files_.Guids() == guids_)
+        return false;
+    const std::string selectedGuid =
+        selected_ >= 0 && selected_ < static_cast<int>(guids_.size()) ? guids_[selected_] : "";
+    ReadList();
+    const auto at = std::find(guids_.begin(), guids_.end(), selectedGuid);
+    SelectMacro(selectedGuid.empty() || at == guids_.end() ? -1
+                                                           : static_cast<int>(at - guids_.begin()));
+    return true;
 }
 
 void MacroPageModel::SelectMacro(int index) {
@@ -110,7 +127,7 @@ MacroOutcome MacroPageModel::Create() {
     const MacroOutcome outcome = Written(files_.Create({}, &index));
     if (!outcome.done)
         return outcome;
-    names_ = files_.Names();
+    ReadList();
     SelectMacro(index);
     return outcome;
 }
@@ -134,7 +151,7 @@ MacroOutcome MacroPageModel::Delete(const std::function<void(int)>& renumber) {
     const MacroOutcome outcome = Written(files_.Delete(selected_, renumber));
     if (!outcome.done)
         return outcome;
-    names_ = files_.Names();
+    ReadList();
     SelectMacro(names_.empty() ? -1 : 0);
     return outcome;
 }
@@ -145,7 +162,7 @@ MacroOutcome MacroPageModel::Import(const std::string& path) {
     MacroOutcome outcome = Written(files_.Import(path, &index, &cut));
     if (!outcome.done)
         return outcome;
-    names_ = files_.Names();
+    ReadList();
     SelectMacro(index);
     // Imported, but shortened: the page tells so.
     if (cut)

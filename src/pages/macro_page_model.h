@@ -50,6 +50,10 @@ class MacroPageModel {
 
     // Reads the list file again (the selection is cleared).
     void LoadList();
+    // Reads the list file and takes it when it differs from the list held
+    // (another page or program changed it); the selected macro stays selected
+    // while it is listed. True when the list changed.
+    bool RefreshList();
     const std::vector<std::string>& Names() const { return names_; }
     int SelectedMacro() const { return selected_; }
     // Selects a macro (-1: none) and loads its actions.
@@ -92,12 +96,14 @@ class MacroPageModel {
     bool Recording() const { return recorder_.Recording(); }
 
   private:
+    void ReadList();
     MacroOutcome Written(int result) const;
     MacroOutcome Insert(std::vector<macro::MacroEvent> events);
 
     macro::MacroFiles files_;
     macro::MacroRecorder recorder_;
     std::vector<std::string> names_;
+    std::vector<std::string> guids_;  // as listed when the names were read
     int selected_ = -1;
     macro::ActionList actions_;
 };

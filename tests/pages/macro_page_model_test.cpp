@@ -192,5 +192,39 @@ TEST_F(MacroPageTest, ConstantTimeTakesTheFixedDelayEdit) {
     EXPECT_EQ(120, page.Actions().rows.back().delay);
 }
 
+TEST_F(MacroPageTest, RefreshTakesAListChangedElsewhereAndKeepsTheSelectedMacro) {
+    // Another page on the same folder, its list read before the changes.
+    MacroPageModel other(dir.Path(), [] { return 0u; });
+    other.LoadList();
+    EXPECT_FALSE(other.RefreshList()) << "nothing changed";
+    ASSERT_TRUE(page.Create().done);
+    ASSERT_TRUE(page.Create().done);
+    ASSERT_TRUE(page.Create().done);
+    page.InsertMouse(*MouseInsertOf("left_click"));
+    ASSERT_TRUE(page.Save().done);  // macro_3 has two actions
+    ASSERT_TRUE(other.RefreshList());
+    EXPECT_EQ((std::vector<std::string>{"macro_1", "macro_2", "macro_3"}), other.Names());
+    EXPECT_EQ(-1, other.SelectedMacro()) << "nothing was selected";
+    EXPECT_FALSE(other.RefreshList());
+
+    other.SelectMacro(2);
+    page.SelectMacro(0);
+    ASSERT_TRUE(page.Delete({}).done);
+    ASSERT_TRUE(other.RefreshList());
+    EXPECT_EQ((std::vector<std::string>{"macro_2", "macro_3"}), other.Names());
+    EXPECT_EQ(1, other.SelectedMacro()) << "macro_3 moved up one place";
+    EXPECT_EQ(2u, other.Actions().rows.size());
+
+    // A rename is a change too; a selected macro that went leaves none.
+    page.SelectMacro(0);
+    ASSERT_TRUE(page.Rename("burst").done);
+    page.SelectMacro(1);
+    ASSERT_TRUE(page.Delete({}).done);
+    ASSERT_TRUE(other.RefreshList());
+    EXPECT_EQ(std::vector<std::string>{"burst"}, other.Names());
+    EXPECT_EQ(-1, other.SelectedMacro());
+    EXPECT_TRUE(other.Actions().rows.empty());
+}
+
 }  // namespace
 }  // namespace pages

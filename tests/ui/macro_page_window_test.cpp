@@ -1,7 +1,8 @@
 // The macro page in the real window against the simulated keyboard, as far
-// as it reaches beyond its own files: the key page's and the keyboard's
-// macro names follow each change, and a deleted macro's keys are mended in
-// every profile, on disk and on the device.
+// as it reaches beyond its own files: the list is there from the start, the
+// key page's and the keyboard's macro names follow each change, a deleted
+// macro's keys are mended in every profile, on disk and on the device, and a
+// deletion whose keyboard goes while it asks changes nothing.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 
 #include "device/device_classes.h"
+#include "macro/macro_files.h"
 #include "platform/paths.h"
 #include "profile/profile_data.h"
 #include "ui/framework/control_ops.h"
@@ -28,6 +30,17 @@ namespace {
 
 KeyAssignment Macro(uint16_t key, uint8_t index) {
     return {key, profile::kMacroTypeA, index, 0};
+}
+
+std::string KeyboardFolder() {
+    return platform::UserDataFolder() + "keyboard/";
+}
+
+std::vector<std::string> ListedNames(QListWidget* list) {
+    std::vector<std::string> names;
+    for (int i = 0; list != nullptr && i < list->count(); ++i)
+        names.push_back(list->item(i)->text().toStdString());
+    return names;
 }
 
 class MacroPageWindow : public ::testing::Test {
@@ -214,4 +227,110 @@ TEST_F(MacroPageWindow, DeletingAMacroMendsTheKeysOfEveryProfileAndTheDevice) {
     EXPECT_EQ(otherKeys.at(6).Assignment, Macro(6, 0));
     EXPECT_EQ(otherKeys.at(7).Assignment, otherKeys.at(7).DefaultAssignment);
     EXPECT_EQ(KeyPageNames(), (std::vector<std::string>{"macro_2", "macro_3"}));
+}
+
+// The keyboard is unplugged while a question of the deletion is open, then
+// the question is confirmed: the macro stays, the keys keep their macros in
+// every profile, and the page says why.
+TEST_F(MacroPageWindow, KeyboardLostWhileDeleteAsksChangesNothing) {
+    Press("device_add_btn");
+    ASSERT_EQ(bar_->GetProfileCount(), 2);
+    const std::string other = bar_->GetProfileFilePath(1);
+    const std::string current = keyboard().GetProfilePathOf();
+    AddMacros(3);
+    std::vector<KeyListEntry> keys = keyboard().KeyList();
+    keys.at(0).Assignment = Macro(0, 0);
+    keys.at(1).Assignment = Macro(1, 2);
+    keyboard().SetKeyListAll(keys);
+    keyboard().SaveProfile();
+    AssignInFile(other, {Macro(5, 0), Macro(6, 1), Macro(7, 2)});
+    const std::vector<std::string> guids = macro::MacroFiles(KeyboardFolder()).Guids();
+    ASSERT_EQ(guids.size(), 3u);
+
+    // Lost at the first question, or lost and back again at the second.
+    for (const char* lostAt : {"message_text_4", "message_text_2"}) {
+        SCOPED_TRACE(lostAt);
+        ASSERT_TRUE(ProcessUntil([&] { return world_.Selected(0); }, 8000));
+        Press("macro_Op_tab");
+        ASSERT_TRUE(ProcessUntil([&] { return macroPage_->isVisible(); }, 2000));
+        SelectMacro(0);
+        messages.clear();
+        wnd().SetMessageWindow([&](QWidget*, const QString&, const QString& text, int, bool, int) {
+            messages.push_back(text.toStdString());
+            if (text.toStdString() != lostAt)
+                return 1;
+            EXPECT_TRUE(world_.Devices().Unplug(sim::SimUnit::Keyboard));
+            EXPECT_TRUE(ProcessUntil([&] { return !world_.Shown(0); }, 5000));
+            if (std::string(lostAt) == "message_text_2") {
+                EXPECT_TRUE(world_.Devices().Plug(sim::SimUnit::Keyboard));
+                EXPECT_TRUE(ProcessUntil([&] { return world_.Selected(0); }, 8000));
+            }
+            return 1;
+        });
+        Press("macro_btn_name_sub");
+        const std::string asked = lostAt;
+        std::vector<std::string> expected{"message_text_4"};
+        if (asked == "message_text_2")
+            expected.push_back("message_text_2");
+        expected.push_back("macro_delete_abandoned_text");
+        EXPECT_EQ(messages, expected);
+
+        EXPECT_EQ(macro::MacroFiles(KeyboardFolder()).Guids(), guids);
+        EXPECT_EQ(macroPage_->Model()->Names(),
+                  (std::vector<std::string>{"macro_1", "macro_2", "macro_3"}));
+        EXPECT_EQ(KeysInFile(current).at(0).Assignment, Macro(0, 0));
+        EXPECT_EQ(KeysInFile(current).at(1).Assignment, Macro(1, 2));
+        EXPECT_EQ(keyboard().KeyList().at(1).Assignment, Macro(1, 2));
+        const std::vector<KeyListEntry> otherKeys = KeysInFile(other);
+        EXPECT_EQ(otherKeys.at(5).Assignment, Macro(5, 0));
+        EXPECT_EQ(otherKeys.at(6).Assignment, Macro(6, 1));
+        EXPECT_EQ(otherKeys.at(7).Assignment, Macro(7, 2));
+        EXPECT_EQ(keyboard().MacroNames(),
+                  (std::vector<std::string>{"macro_1", "macro_2", "macro_3"}));
+        if (!world_.Shown(0)) {
+            ASSERT_TRUE(world_.Devices().Plug(sim::SimUnit::Keyboard));
+        }
+    }
+}
+
+// Macros made in an earlier run are listed as soon as the page is built, and
+// a list changed while the page is hidden is taken when it is shown again.
+TEST(MacroPageStart, ListsTheMacrosOfTheListFileFromTheStart) {
+    const std::string oldProgramFolder = platform::ProgramFolder();
+    platform::SetProgramFolder(std::string(QX70_SOURCE_DIR) + "/resources/");
+    {
+        WindowWorld world;
+        platform::MakeFolders(KeyboardFolder());
+        macro::MacroFiles files(KeyboardFolder());
+        for (const char* name : {"alpha", "beta", "gamma"})
+            ASSERT_EQ(files.Create(name), macro::MacroFiles::kDone);
+        ASSERT_TRUE(world.StartWithKeyboard());
+        QWidget* page = world.Window().PageOfRow(0);
+        ui::CMacroControlUI* macros = ui::MacroPageIn(page);
+        ASSERT_NE(macros, nullptr);
+        auto* list = qobject_cast<QListWidget*>(
+            ui::FindSubControlByName(page, QStringLiteral("macro_name_list")));
+        ASSERT_NE(list, nullptr);
+        const std::vector<std::string> three{"alpha", "beta", "gamma"};
+        EXPECT_EQ(ListedNames(list), three) << "before the tab is opened";
+
+        auto* tab = qobject_cast<QAbstractButton*>(
+            ui::FindSubControlByName(page, QStringLiteral("macro_Op_tab")));
+        ASSERT_NE(tab, nullptr);
+        uitest::Click(tab);
+        ASSERT_TRUE(ProcessUntil([&] { return macros->isVisible(); }, 2000));
+        EXPECT_EQ(ListedNames(list), three);
+
+        // Hidden behind another tab while the list file changes.
+        auto* lighting = qobject_cast<QAbstractButton*>(
+            ui::FindSubControlByName(page, QStringLiteral("deng_Op_tab")));
+        ASSERT_NE(lighting, nullptr);
+        uitest::Click(lighting);
+        ASSERT_TRUE(ProcessUntil([&] { return !macros->isVisible(); }, 2000));
+        ASSERT_EQ(files.Create("delta"), macro::MacroFiles::kDone);
+        uitest::Click(tab);
+        ASSERT_TRUE(ProcessUntil([&] { return macros->isVisible(); }, 2000));
+        EXPECT_EQ(ListedNames(list), (std::vector<std::string>{"alpha", "beta", "gamma", "delta"}));
+    }
+    platform::SetProgramFolder(oldProgramFolder);
 }

@@ -91,6 +91,16 @@ MacroRecording::~MacroRecording() {
     capture_->Uninstall();
 }
 
+void MacroRecording::PreparePage(CMacroControlUI& page, device::CVornelUSBDevice& device) const {
+    page.SetOwner(window_);
+    CMainWnd* window = window_;
+    page.SetMessenger([window](const std::string& id, int buttons) {
+        return window->ShowTextMessage(QString::fromStdString(id), buttons);
+    });
+    page.SetAllowedActions(AllowedActionsOf(device));
+    page.SetFolder(device.UserDataFolder());
+}
+
 CMacroControlUI* MacroRecording::CurrentPage() const {
     device::CVornelUSBDevice* device = window_->CurrentDevice();
     if (device == nullptr)
@@ -100,13 +110,8 @@ CMacroControlUI* MacroRecording::CurrentPage() const {
     CMacroControlUI* page = MacroPageIn(pages != nullptr ? pages->currentWidget() : nullptr);
     if (page == nullptr)
         return nullptr;
-    page->SetOwner(window_);
-    CMainWnd* window = window_;
-    page->SetMessenger([window](const std::string& id, int buttons) {
-        return window->ShowTextMessage(QString::fromStdString(id), buttons);
-    });
+    // Cheap when nothing changed: the folder is the one the page holds.
     page->SetAllowedActions(AllowedActionsOf(*device));
-    window_->BindMacroPage(*page);
     if (!page->HasFolder())
         page->SetFolder(device->UserDataFolder());
     return page;

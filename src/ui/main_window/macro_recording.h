@@ -15,6 +15,10 @@
 #include "pages/page_hooks.h"
 #include "ui/pages/macro_control_ui.h"
 
+namespace device {
+class CVornelUSBDevice;
+}
+
 namespace ui {
 
 class CMainWnd;
@@ -46,8 +50,11 @@ class MacroRecording : public QObject, public pages::PageHooks {
     void Stop();
     bool Recording() const { return static_cast<bool>(recordingPage_); }
     macro::InputCapture& Capture() { return *capture_; }
-    // The current device's macro page, prepared (folder, allowed actions).
+    // The current device's macro page (prepared when its page was built).
     CMacroControlUI* CurrentPage() const;
+    // Gives `device`'s macro page its owner, messages, allowed actions and
+    // folder (the list is loaded, or taken again when it changed).
+    void PreparePage(CMacroControlUI& page, device::CVornelUSBDevice& device) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

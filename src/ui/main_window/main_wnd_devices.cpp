@@ -20,6 +20,7 @@
 #include "ui/pages/device_page_adapter.h"
 #include "ui/pages/device_profile_ui.h"
 #include "ui/pages/light_control_ui.h"
+#include "ui/pages/macro_control_ui.h"
 #include "ui/pages/mp_device_power_ui.h"
 
 namespace ui {
@@ -207,6 +208,12 @@ void CMainWnd::CreateOptionAndPage(int slotIndex) {
     d.BindProfilePaths();
     d.LoadActiveProfile();
     d.SetLightControl(lightControl_);
+    // The macro page lists its macros from the start and stays with this
+    // device, whichever one is current when it acts.
+    if (CMacroControlUI* macros = MacroPageIn(page)) {
+        BindMacroPage(*macros, d);
+        macroRecording_->PreparePage(*macros, d);
+    }
 
     // Entries go in model order, before the bar's closing spacer.
     auto* box = qobject_cast<QBoxLayout*>(bar->layout());
@@ -231,6 +238,11 @@ void CMainWnd::CreateOptionAndPage(int slotIndex) {
 }
 
 void CMainWnd::SetEntryState(int row, bool visible, bool select) {
+    // A hidden entry is a device lost (unplugged, asleep): what its macro
+    // page asked about may no longer hold.
+    if (!visible)
+        if (CMacroControlUI* macros = MacroPageIn(PageOfRow(row)))
+            macros->DeviceLost();
     if (CDeviceOptionUI* entry = EntryOfRow(row)) {
         entry->SetVisible(visible);
         if (select) {
@@ -337,6 +349,9 @@ void CMainWnd::OnDeviceBarSelected(CDeviceOptionUI* entry) {
     if (device::CVornelUSBDevice* d = entry->GetDevice()) {
         const int type = d->GetSlotRecord().deviceType;
         QWidget* page = PageOfRow(d->GetModelRow());
+        // The macro page follows the device's folder.
+        if (CMacroControlUI* macros = MacroPageIn(page))
+            macroRecording_->PreparePage(*macros, *d);
         auto* functions = qobject_cast<QComboBox*>(
             FindSubControlByName(page, QStringLiteral("keyset_function_combo")));
         const int item8 = functions != nullptr ? functions->findText(QStringLiteral("8")) : -1;

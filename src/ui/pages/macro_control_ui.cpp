@@ -104,16 +104,80 @@ QListWidget* CMacroControlUI::ActionList() const {
 }
 
 void CMacroControlUI::SetFolder(const std::string& folder) {
-    // The list is read once per page.
-    if (model_ || folder.empty())
+    if (folder.empty())
+        return;
+    if (model_ && model_->Files().Folder() == folder) {
+        Refresh();
+        return;
+    }
+    // A recording or a deletion holds on to the macros it started with.
+    if (Recording() || deletion_.Active())
         return;
     model_ = std::make_unique<pages::MacroPageModel>(folder, macro::CaptureClockMs);
     model_->SetAllowedActions(allowed_);
     model_->LoadList();
     if (auto* edit = qobject_cast<QLineEdit*>(Child("macro_fixed_time_edit")))
-        edit->setValidator(new QIntValidator(0, macro::kMaxDelay, edit));
+        if (edit->validator() == nullptr)
+            edit->setValidator(new QIntValidator(0, macro::kMaxDelay, edit));
     FillNames();
     ShowMacro();
+}
+
+void CMacroControlUI::Refresh() {
+    if (!model_ || Recording() || deletion_.Active())
+        return;
+    if (model_->RefreshList()) {
+        FillNames();
+        ShowMacro();
+    }
+}
+
+void CMacroControlUI::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The list may have changed while the page was hidden (another run of
+    // the program, an import on the other device page).
+    Refresh();
+}
+
+void CMacroControlUI::DeviceLost() {
+    deletion_.DeviceLost();
+}
+
+pages::MacroDeleteTarget CMacroControlUI::DeleteTargetOf(int index) const {
+    if (!model_ || index < 0)
+        return {};
+    return {model_->Files().Folder(), index, model_->Files().Guid(index)};
+}
+
+void CMacroControlUI::DeleteSelectedMacro() {
+    if (!model_)
+        return;
+    const int index = model_->SelectedMacro();
+    QPointer<CMacroControlUI> self(this);
+    pages::DeleteStep step = deletion_.Start(DeleteTargetOf(index));
+    while (step == pages::DeleteStep::AskDelete || step == pages::DeleteStep::AskKeysUseIt) {
+        bool confirmed = false;
+        // The question runs the event loop: the device may go meanwhile.
+        Message(pages::QuestionOf(step), true, &confirmed);
+        if (!self)
+            return;
+        step = deletion_.Answer(confirmed, DeleteTargetOf(index), inUse_);
+    }
+    if (step == pages::DeleteStep::Abandon) {
+        platform::DebugOutputF("macro %d not deleted: its device or list changed meanwhile", index);
+        Message(pages::kMacroDeleteAbandonedText);
+        return;
+    }
+    if (step != pages::DeleteStep::Delete)
+        return;
+    const pages::MacroOutcome outcome = model_->Delete(fixer_);
+    if (outcome.done) {
+        FillNames();
+        ShowMacro();
+        if (observer_ != nullptr)
+            observer_->MacroRemoved(index);
+    }
+    ShowOutcome(outcome);
 }
 
 void CMacroControlUI::SetAllowedActions(int count) {
@@ -484,27 +548,7 @@ void CMacroControlUI::OnButton(const std::string& name) {
         ShowMacro();
         ShowOutcome(outcome);
     } else if (name == "macro_btn_name_sub") {
-        const int index = model_->SelectedMacro();
-        if (index < 0)
-            return;
-        bool confirmed = false;
-        Message("message_text_4", true, &confirmed);
-        if (!confirmed)
-            return;
-        if (inUse_ && inUse_(index)) {
-            confirmed = false;
-            Message("message_text_2", true, &confirmed);
-            if (!confirmed)
-                return;
-        }
-        const pages::MacroOutcome outcome = model_->Delete(fixer_);
-        if (outcome.done) {
-            FillNames();
-            ShowMacro();
-            if (observer_ != nullptr)
-                observer_->MacroRemoved(index);
-        }
-        ShowOutcome(outcome);
+        DeleteSelectedMacro();
     } else if (name == "macro_btn_export" || name == "macro_btn_import") {
         const QString filter = QStringLiteral("Macro Files(*.mac)");
         const auto options = QFileDialog::DontUseNativeDialog;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "pages/macro_delete_flow.h"
 #include "pages/macro_page_model.h"
 #include "pages/page_hooks.h"
 #include "ui/framework/window.h"
@@ -38,9 +39,16 @@ class CMacroControlUI : public QWidget {
     static constexpr const char* kClassName = "MacroControl";
     static void Register();
 
-    // Set by the device: the data folder (loads the list once), the number of
-    // actions a macro may hold, the window that owns messages.
+    // Set by the device: the data folder (loads the list; another folder
+    // replaces it unless a recording or a deletion is under way), the number
+    // of actions a macro may hold, the window that owns messages.
     void SetFolder(const std::string& folder);
+    // Takes the list file again when it changed on disk (also each time the
+    // page is shown).
+    void Refresh();
+    // The page's device was unplugged or fell asleep: a deletion waiting for
+    // an answer is abandoned.
+    void DeviceLost();
     bool HasFolder() const { return model_ != nullptr; }
     void SetAllowedActions(int count);
     void SetOwner(Window* owner) { owner_ = owner; }
@@ -50,11 +58,11 @@ class CMacroControlUI : public QWidget {
         messenger_ = std::move(show);
     }
     void SetNameObserver(MacroNameObserver* observer) { observer_ = observer; }
-    // Fixes the key assignments of every profile after a macro was deleted
-    // (called once the macro list no longer holds it).
+    // Fixes the key assignments of every profile of the page's device after
+    // a macro was deleted (called once the macro list no longer holds it).
     void SetReferenceFixer(std::function<void(int)> fixer) { fixer_ = std::move(fixer); }
-    // True when a key of the current profile calls the macro: its delete
-    // asks a second time.
+    // True when a key of the current profile of the page's device calls the
+    // macro: its delete asks a second time.
     void SetUsageQuery(std::function<bool(int)> inUse) { inUse_ = std::move(inUse); }
 
     // A routed notification of the macro page; false when not handled.
@@ -71,6 +79,9 @@ class CMacroControlUI : public QWidget {
 
     const pages::MacroPageModel* Model() const { return model_.get(); }
     int SelectedMacro() const { return model_ ? model_->SelectedMacro() : -1; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* Child(const char* name) const;
@@ -90,6 +101,8 @@ class CMacroControlUI : public QWidget {
     void Save();
     void SetLocked(bool locked);
     void OnButton(const std::string& name);
+    pages::MacroDeleteTarget DeleteTargetOf(int index) const;
+    void DeleteSelectedMacro();
     void OnRowMenu(QWidget* row);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -101,6 +114,7 @@ class CMacroControlUI : public QWidget {
     std::function<bool(int)> inUse_;
     std::function<int(const std::string&, int)> messenger_;
     QPointer<QWidget> menu_;
+    pages::MacroDeleteFlow deletion_;
 };
 
 // Where the action menu's items go (the main window's menu commands).

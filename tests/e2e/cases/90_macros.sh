@@ -42,6 +42,10 @@ _add_macro() {
         fail "macro.config does not list macro_1"
 }
 
+_macros_in_list_file() {
+    [ "$(_macro_list | grep -c '"MacroName"')" -ge "$1" ]
+}
+
 # A foreign X client to type into while recording.
 _foreign_window() {
     xmessage -geometry 300x100+10+10 "another program" &
@@ -223,4 +227,23 @@ assert events == 4, events
 rows = [(b[at + 4 + 4 * i + 2], b[at + 4 + 4 * i + 3]) for i in range(4)]
 assert rows == [(0x8A, 4), (0x0A, 4), (0x8A, 5), (0x0A, 5)], rows
 PY
+}
+
+case_macro_list_shown_right_after_start() {
+    # Three macros made on the page, then a new start.
+    app_stop >/dev/null 2>&1
+    rm -rf "$E2E_USER_DATA/keyboard"
+    app_start || fail "the program did not start"
+    app_devices_settled || fail "the keyboard did not finish connecting"
+    _open_macro_page
+    local i
+    for i in 1 2 3; do
+        click macro_btn_name_add
+        _answer_message Return
+        wait_until 10 _macros_in_list_file "$i" || fail "macro.config: $(_macro_list)"
+    done
+    app_restart || fail "the program did not start again"
+    app_devices_settled || fail "the keyboard did not finish connecting"
+    _open_macro_page
+    assert_eq 3 "$(json_get "$(drv_state macro_name_list)" count)" "macros listed after start"
 }
