@@ -181,6 +181,9 @@ std::optional<QString> UiDriver::StateJson(const QString& name) {
     state[QStringLiteral("value")] = ValueOf(w);
     if (const int rows = RowCountOf(w); rows >= 0)
         state[QStringLiteral("count")] = rows;
+    // A combo: whether its list is open (keys then go to the list).
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        state[QStringLiteral("open")] = c->view() != nullptr && c->view()->isVisible();
     // A key of a device picture: whether it shows the mark of a changed
     // assignment.
     if (const auto* key = qobject_cast<const ui::CDeviceKeyButtonUI*>(w))

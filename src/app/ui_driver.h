@@ -8,7 +8,8 @@
 //   Text(s name) -> s         the control's shown text
 //   State(s name) -> s        {"visible","enabled","checked","selected","value"},
 //                             "count" (rows or choices) for lists and combos,
-//                             and "marked" for a key of a device picture (the
+//                             "open" for a combo whose list shows, and
+//                             "marked" for a key of a device picture (the
 //                             mark of a changed assignment shows)
 // Names are compared without case. Geometry finds the first visible control
 // of that name in any shown window (the active window first); Text and State

@@ -15,7 +15,8 @@
 #   drv_text NAME            its shown text (a hidden one's when none shows)
 #   drv_state NAME           JSON: {"checked":b,"enabled":b,"selected":i,
 #                            "value":i|null,"visible":b}, "count":i for lists
-#                            and combos, and "marked":b for a key of a device
+#                            and combos, "open":b for a combo whose list
+#                            shows, and "marked":b for a key of a device
 #                            picture (it shows the mark of a changed
 #                            assignment); fails when missing
 #   json_get JSON KEY        the value of KEY in a flat JSON object

@@ -3,44 +3,40 @@
 namespace ui {
 namespace {
 
-thread_local int g_inputDepth = 0;
+thread_local int g_deliveryDepth = 0;
+thread_local int g_programDepth = 0;
 thread_local int g_notifyDepth = 0;
-
-bool IsInputEvent(QEvent::Type type) {
-    switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-    if (!IsInputEvent(event->type()))
+    struct Delivery {
+        Delivery() { ++g_deliveryDepth; }
+        ~Delivery() { --g_deliveryDepth; }
+    } const delivery;
+    if (event->type() == QEvent::MetaCall) {
+        // Queued calls and D-Bus calls run the program's code; Qt's controls
+        // take a person's input from input events, never from these.
+        const ProgramChange program;
         return QApplication::notify(receiver, event);
-    ++g_inputDepth;
-    const bool result = QApplication::notify(receiver, event);
-    --g_inputDepth;
-    return result;
+    }
+    return QApplication::notify(receiver, event);
 }
 
-bool Application::InUserInput() {
-    return g_inputDepth > 0;
+bool Application::Delivering() {
+    return g_deliveryDepth > 0;
+}
+
+ProgramChange::ProgramChange() {
+    ++g_programDepth;
+}
+ProgramChange::~ProgramChange() {
+    --g_programDepth;
+}
+bool ProgramChange::Active() {
+    return g_programDepth > 0;
 }
 
 NotifyScope::NotifyScope() {
@@ -53,12 +49,12 @@ bool NotifyScope::Active() {
     return g_notifyDepth > 0;
 }
 
-NestedLoopScope::NestedLoopScope() : savedInput_(g_inputDepth), savedNotify_(g_notifyDepth) {
-    g_inputDepth = 0;
+NestedLoopScope::NestedLoopScope() : savedProgram_(g_programDepth), savedNotify_(g_notifyDepth) {
+    g_programDepth = 0;
     g_notifyDepth = 0;
 }
 NestedLoopScope::~NestedLoopScope() {
-    g_inputDepth = savedInput_;
+    g_programDepth = savedProgram_;
     g_notifyDepth = savedNotify_;
 }
 

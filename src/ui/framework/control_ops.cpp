@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include "ui/framework/application.h"
+
 namespace ui {
 namespace {
 
@@ -46,6 +48,7 @@ QEvent::Type TextChangedEvent() {
 void SetControlText(QWidget* control, const QString& text) {
     if (control == nullptr)
         return;
+    const ProgramChange program;
     if (auto* b = qobject_cast<QAbstractButton*>(control)) {
         b->setText(text);
         QEvent changed(TextChangedEvent());
@@ -93,6 +96,7 @@ void SetControlEnabled(QWidget* control, bool enabled) {
 }
 
 void SetControlChecked(QWidget* control, bool checked) {
+    const ProgramChange program;
     if (auto* b = qobject_cast<QAbstractButton*>(control))
         b->setChecked(checked);
 }
@@ -103,6 +107,7 @@ bool ControlChecked(QWidget* control) {
 }
 
 void SetControlValue(QWidget* control, int value) {
+    const ProgramChange program;
     if (auto* s = qobject_cast<QAbstractSlider*>(control))
         s->setValue(value);
     else if (auto* p = qobject_cast<QProgressBar*>(control))
@@ -112,6 +117,7 @@ void SetControlValue(QWidget* control, int value) {
 }
 
 void SetControlCurrentIndex(QWidget* control, int index) {
+    const ProgramChange program;
     if (auto* c = qobject_cast<QComboBox*>(control))
         c->setCurrentIndex(index);
     else if (auto* s = qobject_cast<QStackedWidget*>(control))

@@ -1,5 +1,6 @@
 // Lookups and small operations on controls. Every operation takes the result
 // of a lookup as it is: a control that was not found makes it do nothing.
+// The setters are the program's changes: they raise no notification.
 #pragma once
 
 #include <QEvent>

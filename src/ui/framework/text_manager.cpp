@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include "platform/debug_output.h"
+#include "ui/framework/application.h"
 #include "ui/framework/skin.h"
 
 namespace ui {
@@ -111,6 +112,8 @@ void SetTextId(QWidget* control, const QString& id) {
 void AddComboTextItem(QComboBox* combo, const QString& id, const QVariant& data) {
     if (combo == nullptr)
         return;
+    // The first item becomes the current one: the program's change.
+    const ProgramChange program;
     combo->addItem(TextManager::Instance().Text(id), data);
     combo->setItemData(combo->count() - 1, id, kComboTextIdRole);
 }
@@ -119,6 +122,7 @@ void InsertComboTextItem(QComboBox* combo, int index, const QString& id, const Q
     if (combo == nullptr)
         return;
     index = std::clamp(index, 0, combo->count());
+    const ProgramChange program;
     combo->insertItem(index, TextManager::Instance().Text(id), data);
     combo->setItemData(index, id, kComboTextIdRole);
 }

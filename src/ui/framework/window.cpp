@@ -98,6 +98,8 @@ Window::~Window() {
 }
 
 bool Window::Create(QWidget* parent, const QString& title, int width, int height) {
+    // What the build and InitWindow put on the controls is the program's.
+    const ProgramChange program;
     if (parent != nullptr)
         setParent(parent, windowFlags() | Qt::Window);
     setWindowTitle(title);
@@ -176,6 +178,7 @@ QWidget* Window::FindControl(const QString& name) const {
 }
 
 QWidget* Window::BuildLayout(const QString& resource, QWidget* parent) {
+    const ProgramChange program;
     LayoutLoader loader([this](const QString& cls, QWidget* p) { return CreateControl(cls, p); });
     QWidget* built = loader.Build(resource, parent);
     if (built == nullptr)
@@ -296,7 +299,9 @@ void Window::WireControl(QWidget* control) {
         if (view->selectionModel() != nullptr) {
             connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     [this, view](const QModelIndex& current, const QModelIndex& previous) {
-                        if (IsUserChange())
+                        // A view whose signals the program blocked is being
+                        // refilled; its selection model is not blocked with it.
+                        if (IsUserChange() && !view->signalsBlocked())
                             SendNotify(view, notify::kItemSelect,
                                        static_cast<uintptr_t>(current.row()), previous.row());
                     });
@@ -428,6 +433,8 @@ void Window::CloseMessageQueue() {
 }
 
 intptr_t Window::DispatchMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    // Messages and window timers run the program's code.
+    const ProgramChange program;
     bool handled = false;
     const intptr_t result = HandleCustomMessage(message, wParam, lParam, handled);
     if (handled)

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "device/usb_device.h"
+#include "ui/framework/application.h"
 #include "ui/framework/control_factory.h"
 #include "ui/framework/control_ops.h"
 #include "ui/framework/notification.h"
@@ -496,7 +497,11 @@ void CDeviceOptionUI::Fire(size_t slot) {
     const bool outerStopped = firingStopped_;
     firing_ = static_cast<int>(slot);
     firingStopped_ = false;
-    logic_.OnTimer(kFirstTimer + static_cast<int>(slot));
+    {
+        // The entry's timers run the program's code, as the window's do.
+        const ProgramChange program;
+        logic_.OnTimer(kFirstTimer + static_cast<int>(slot));
+    }
     if (firingStopped_) {
         if (slot == kFrameSlot)
             FrameClock::Instance().Unsubscribe(this);

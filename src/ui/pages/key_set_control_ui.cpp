@@ -328,7 +328,7 @@ bool CKeySetControlUI::eventFilter(QObject* watched, QEvent* event) {
         if (captureOn_ && !key->isAutoRepeat()) {
             // What the capture puts on the controls is the program's change:
             // it must not come back as the user's selections.
-            NotifyScope scope;
+            const ProgramChange program;
             const int code = static_cast<int>(key->nativeScanCode()) - kNativeScanOffset;
             const bool taken = CaptureKey(code);
             platform::DebugOutputF("key capture %d: %s", code,

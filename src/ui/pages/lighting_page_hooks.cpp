@@ -35,6 +35,14 @@ int ChannelOf(const std::string& name) {
     }
 }
 
+int ComponentOf(const profile::LightInfo& light, int channel) {
+    return channel == 0 ? light.Red : channel == 1 ? light.Green : light.Blue;
+}
+
+bool SameAudio(const profile::AudioLightInfo& a, const profile::AudioLightInfo& b) {
+    return device::AudioWordsOf(a) == device::AudioWordsOf(b);
+}
+
 }  // namespace
 
 LightingPageHooks::LightingPageHooks(CurrentFn current, PageFn pageOf)
@@ -90,6 +98,10 @@ bool LightingPageHooks::Handle(const pages::RouteEvent& event) {
             const int value = page->ClampColourEdit(channel);
             if (value < 0)
                 return false;
+            // Leaving an edit that still holds the device's number changes
+            // nothing: the colourful variant stays and nothing is sent or saved.
+            if (value == ComponentOf(device->CurrentLight(), channel))
+                return true;
             const LightField fields[3] = {LightField::Red, LightField::Green, LightField::Blue};
             edit = {fields[channel], value};
             break;
@@ -134,6 +146,9 @@ bool LightingPageHooks::HandleMusic(const pages::RouteEvent& event,
                               static_cast<uint8_t>(rgb[2]));
             page->SetAudioColor(colour);
             if (!page->ReadAudioColors(true, audio))
+                return true;
+            // As for the lighting colour: an unchanged edit changes nothing.
+            if (SameAudio(audio, device::AudioLightOf(*device)))
                 return true;
             break;
         }

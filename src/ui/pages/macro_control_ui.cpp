@@ -16,6 +16,7 @@
 #include "macro/input_capture.h"
 #include "platform/debug_output.h"
 #include "ui/dialogs/msg_wnd.h"
+#include "ui/framework/application.h"
 #include "ui/framework/control_factory.h"
 #include "ui/framework/control_ops.h"
 #include "ui/framework/text_manager.h"
@@ -458,6 +459,7 @@ bool CMacroControlUI::eventFilter(QObject* watched, QEvent* event) {
                 // rebuilds the rows, this edit included.
                 QPointer<CMacroControlUI> self(this);
                 QTimer::singleShot(0, this, [self] {
+                    const ProgramChange program;
                     if (self)
                         self->Save();
                 });

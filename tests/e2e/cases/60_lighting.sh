@@ -262,3 +262,79 @@ _lighting_page_fits() {
 case_lighting_page_fits_both_languages_and_scales() {
     each_screen_and_language _lighting_page_fits "$E2E_SHOTS/light"
 }
+
+_profile_member() {
+    local f
+    f=$(_profile_file) || return 1
+    tr -d '\r' <"$f" | sed -n "s/^ *\"$1\" : \\([0-9]*\\),\\?\$/\\1/p" | head -1
+}
+
+_record_mode_is() {
+    [ "$(sim_byte keyboard settings 1)" = "$1" ]
+}
+
+_list_open() {
+    [ "$(json_get "$(drv_state "$1")" open)" = true ]
+}
+
+_profile_mode_is() {
+    [ "$(_profile_member SelectItem)" = "$1" ]
+}
+
+# A choice made in the open list with the keyboard is the user's: a click
+# opens the mode combo's list, Down steps to the next mode, Return takes it.
+case_lighting_mode_picked_in_the_open_list_reaches_the_keyboard() {
+    _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
+    app_devices_settled || fail "the devices did not settle"
+    _pick_mode 1
+    wait_until 5 _record_mode_is 1 || fail "settings record mode: $(sim_byte keyboard settings 1)"
+    local _
+    for _ in 1 2 3; do
+        click light_combo_modeSelect
+        # Down on a closed combo would change it too: only the open list counts.
+        wait_until 3 _list_open light_combo_modeSelect || continue
+        key Down
+        sleep 0.2
+        key Return
+        wait_until 3 _selected_is light_combo_modeSelect 2 && break
+        _list_open light_combo_modeSelect && key Escape
+    done
+    _selected_is light_combo_modeSelect 2 || fail "the combo shows $(drv_text light_combo_modeSelect)"
+    wait_until 5 _record_mode_is 2 || fail "settings record mode: $(sim_byte keyboard settings 1)"
+    wait_until 5 _profile_mode_is 2 || fail "profile SelectItem: $(_profile_member SelectItem)"
+}
+
+_profile_sum() {
+    local f
+    f=$(_profile_file) || return 1
+    stat -c '%Y.%y %s' "$f" && sha1sum <"$f"
+}
+
+# Leaving the colour edits without typing changes nothing: the colourful
+# variant stays on and neither the device nor the profile file is touched.
+case_lighting_tab_through_rgb_changes_nothing() {
+    _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
+    app_devices_settled || fail "the devices did not settle"
+    _pick_mode 1
+    wait_until 5 _record_mode_is 1 || fail "settings record mode: $(sim_byte keyboard settings 1)"
+    if [ "$(json_get "$(drv_state deng_7color_check)" checked)" != true ]; then
+        click deng_7color_check
+    fi
+    wait_until 5 _checked deng_7color_check || fail "the colourful check is not set"
+    wait_until 5 _record_byte_is 5 1 || fail "settings record not colourful"
+    sleep 1
+    local region before
+    region=$(sim_region keyboard settings) || fail "no settings region"
+    before=$(_profile_sum) || fail "no profile file"
+    click deng_edit_R
+    sleep 0.3
+    key Tab
+    sleep 0.3
+    key Tab
+    sleep 0.3
+    key Tab
+    sleep 1.5
+    _checked deng_7color_check || fail "the colourful check was cleared"
+    [ "$(sim_region keyboard settings)" = "$region" ] || fail "the settings region changed"
+    [ "$(_profile_sum)" = "$before" ] || fail "the profile file was rewritten"
+}
