@@ -55,9 +55,14 @@ print(writes)
 PY
 }
 
-# "Key" value of the light info in the profile file.
+# Member $2 of the keyboard's LightInfo in profile file $1 (the custom
+# groups hold members of the same names).
 _profile_light() {
-    tr -d '\r' <"$1" | sed -n "s/^ *\"$2\" : \([0-9]*\),\?$/\1/p" | head -1
+    python3 - "$1" "$2" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+print(doc["Device"][0]["LightInfo"][sys.argv[2]])
+PY
 }
 
 _record_is_edits() {
