@@ -186,8 +186,15 @@ std::optional<QString> UiDriver::StateJson(const QString& name) {
         state[QStringLiteral("open")] = c->view() != nullptr && c->view()->isVisible();
     // A key of a device picture: whether it shows the mark of a changed
     // assignment.
-    if (const auto* key = qobject_cast<const ui::CDeviceKeyButtonUI*>(w))
+    if (const auto* key = qobject_cast<const ui::CDeviceKeyButtonUI*>(w)) {
         state[QStringLiteral("marked")] = key->KeyMarked();
+        // A light of the picture: the colour and strength it is painted with.
+        if (!key->LightImage().isEmpty()) {
+            state[QStringLiteral("tint")] =
+                ui::CDeviceKeyButtonUI::TintRgb(key->TintColour()).name();
+            state[QStringLiteral("tintAlpha")] = key->TintAlpha();
+        }
+    }
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }
 

@@ -870,23 +870,43 @@ std::vector<LedColour> Snapshot(const LedColourBuffer& buffer) {
 
 }  // namespace
 
-void KeyboardLighting::SetCustomKeyColour(int led, const profile::LightInfo& currentLight) {
+bool KeyboardLighting::PaintCustomKey(int led, const profile::LightInfo& currentLight) {
     if (led < 0 || static_cast<size_t>(led) >= colours_.Size()) {
-        return;
+        return false;
     }
     const LedColour c{currentLight.Red, currentLight.Green, currentLight.Blue, 255};
-    colours_.Set(static_cast<size_t>(led), c);
+    {
+        // Under the lock: the mode 19 step rewrites every colour with its
+        // alpha, and would otherwise put back the colour it read before.
+        std::lock_guard lock(lock_);
+        colours_.Set(static_cast<size_t>(led), c);
+    }
     currentPaletteSlot_ = PaletteSlotOf(c.r, c.g, c.b) + 1;
     const int group = lightPage_ != nullptr ? lightPage_->SelectedCustomGroup() : -1;
     if (group < 0) {
+        return false;
+    }
+    paintedGroup_ = ClampGroup(group);
+    profile_.SetCustomLightColors(paintedGroup_, ToProfileColours(colours_));
+    return true;
+}
+
+int KeyboardLighting::SendPaintedGroup() {
+    if (paintedGroup_ < 0) {
+        return hid::kResultNoAnswer;
+    }
+    const CustomColourTable table = BuildCustomColourTable(Snapshot(colours_));
+    return channel_.StreamChunkedWrite(kCmdCustomColours,
+                                       static_cast<uint32_t>(paintedGroup_) * kCustomGroupStride,
+                                       table.data(), kCustomTableSize);
+}
+
+void KeyboardLighting::SetCustomKeyColour(int led, const profile::LightInfo& currentLight) {
+    if (!PaintCustomKey(led, currentLight)) {
         return;
     }
-    profile_.SetCustomLightColors(ClampGroup(group), ToProfileColours(colours_));
     profile_.Save();
-    const CustomColourTable table = BuildCustomColourTable(Snapshot(colours_));
-    channel_.StreamChunkedWrite(kCmdCustomColours,
-                                static_cast<uint32_t>(ClampGroup(group)) * kCustomGroupStride,
-                                table.data(), kCustomTableSize);
+    SendPaintedGroup();
 }
 
 int KeyboardLighting::SendCustomColourTable(const std::vector<LedColour>& colours) {
@@ -900,11 +920,18 @@ int KeyboardLighting::SendCustomColourTable(const std::vector<LedColour>& colour
 void KeyboardLighting::ApplyCustomGroup(profile::LightInfo& currentLight) {
     currentLight = profile_.GetLightInfo();
     SetPreviewLight(currentLight);
-    const int group = ClampGroup(profile_.GetCustomLightModeGroupIndex());
+    // The group just chosen is the settings' one; the index the profile
+    // keeps beside it follows, or the previous group's colours would be
+    // shown and sent.
+    const int group = ClampGroup(currentLight.CustomGroup);
+    profile_.SetCustomLightModeGroupIndex(group);
     const std::vector<LedColour> list =
         ToLedColours(profile_.GetCustomLightColors(group, static_cast<int>(colours_.Size())));
-    for (size_t i = 0; i < list.size() && i < colours_.Size(); ++i) {
-        colours_.Set(i, list[i]);
+    {
+        std::lock_guard lock(lock_);
+        for (size_t i = 0; i < list.size() && i < colours_.Size(); ++i) {
+            colours_.Set(i, list[i]);
+        }
     }
     SendCustomColourTable(list);
 }
@@ -942,8 +969,11 @@ void KeyboardLighting::FillCustomColour(bool on, profile::LightInfo& currentLigh
         currentPaletteSlot_ = 0;
     }
     const size_t count = std::min<size_t>(colours_.Size(), 130);
-    for (size_t i = 0; i < count; ++i) {
-        colours_.Set(i, fill);
+    {
+        std::lock_guard lock(lock_);
+        for (size_t i = 0; i < count; ++i) {
+            colours_.Set(i, fill);
+        }
     }
     SendFillTable();
     const int group = lightPage_ != nullptr ? lightPage_->SelectedCustomGroup() : -1;

@@ -177,6 +177,15 @@ class KeyboardLighting {
 
     // ---- Custom colours (UI thread) ----
     CustomColourTable BuildCustomColourTable(const std::vector<LedColour>& colours) const;
+    // Paints LED button `led` with the picker colour of `currentLight`, in
+    // the picture at once, and stores the colours in the profile's copy of
+    // the page's selected group. False when `led` is no LED button or the
+    // page has no group selected (then only the picture changes). Sending
+    // (SendPaintedGroup) and saving are the caller's, so a drag can pace them.
+    bool PaintCustomKey(int led, const profile::LightInfo& currentLight);
+    // The table of the group last painted, from the picture's colours.
+    int SendPaintedGroup();
+    // PaintCustomKey, then save and send at once.
     void SetCustomKeyColour(int led, const profile::LightInfo& currentLight);
     int SendCustomColourTable(const std::vector<LedColour>& colours);
     void ApplyCustomGroup(profile::LightInfo& currentLight);
@@ -318,6 +327,7 @@ class KeyboardLighting {
     int pushedPage_ = -1;
     const DevicePageView* pushedView_ = nullptr;
     int currentPaletteSlot_ = 0;
+    int paintedGroup_ = -1;
     uint32_t streamResumeTick_ = 0;
     bool streamPaused_ = false;
     std::atomic<uint32_t> framesSkipped_{0};

@@ -69,29 +69,42 @@ profile::LightInfo ApplyLightEdit(profile::LightInfo light, const LightEdit& edi
     return light;
 }
 
-int ChangeLight(CVornelUSBDevice* device, const LightEdit& edit) {
+void ApplyLightLive(CVornelUSBDevice* device, const LightEdit& edit) {
     if (device == nullptr)
-        return 0;
+        return;
     if (auto* keyboard = dynamic_cast<CVornelKeyboardDevice*>(device)) {
-        const profile::LightInfo light = ApplyLightEdit(keyboard->LiveLight(), edit);
-        keyboard->Profile().SetLightInfo(light);
+        keyboard->Profile().SetLightInfo(ApplyLightEdit(keyboard->LiveLight(), edit));
         // Loads the stored settings into the live state and the preview, so
         // the picture's next frame already shows them.
         keyboard->ApplyLighting();
-        const int sent = keyboard->SendLightRecord(0, 0);
-        keyboard->SaveProfile();
-        if (edit.field == LightField::CustomGroup)
-            keyboard->ApplyCustomGroup();
-        keyboard->RefreshPage();
-        return sent;
+        return;
     }
     // The other device kinds keep their settings in the live state until
     // their own lighting protocol exists.
     const std::array<uint32_t, 4> w = WordsOf(ApplyLightEdit(device->CurrentLight(), edit));
     device->SetLightState(w[0], w[1], w[2], w[3]);
     device->ApplyLighting();
-    const int sent = device->SendLightRecord(0, 0, 0, 0, 0);
-    device->SaveProfile();
+}
+
+int SendLight(CVornelUSBDevice* device) {
+    return device != nullptr ? device->SendLightRecord(0, 0, 0, 0, 0) : 0;
+}
+
+void SaveLight(CVornelUSBDevice* device) {
+    if (device != nullptr)
+        device->SaveProfile();
+}
+
+int ChangeLight(CVornelUSBDevice* device, const LightEdit& edit) {
+    if (device == nullptr)
+        return 0;
+    ApplyLightLive(device, edit);
+    // The profile is stored and saved whatever the transfer gave, as the
+    // device shows it.
+    const int sent = SendLight(device);
+    SaveLight(device);
+    if (edit.field == LightField::CustomGroup)
+        device->ApplyCustomGroup();
     device->RefreshPage();
     return sent;
 }
@@ -114,6 +127,14 @@ std::array<uint32_t, 3> AudioWordsOf(const profile::AudioLightInfo& audio) {
     std::array<uint32_t, 3> words{};
     std::memcpy(words.data(), bytes, sizeof bytes);
     return words;
+}
+
+void ApplyAudioLightLive(CVornelUSBDevice* device, const profile::AudioLightInfo& audio) {
+    if (device == nullptr)
+        return;
+    const std::array<uint32_t, 3> w = AudioWordsOf(audio);
+    device->SetAudioLightState(w[0], w[1], w[2]);
+    device->ApplyLighting();
 }
 
 void ChangeAudioLight(CVornelUSBDevice* device, const profile::AudioLightInfo& audio) {

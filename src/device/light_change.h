@@ -42,8 +42,19 @@ profile::LightInfo ApplyLightEdit(profile::LightInfo light, const LightEdit& edi
 // is stored and saved whatever the transfer gave, as the device shows it.
 int ChangeLight(CVornelUSBDevice* device, const LightEdit& edit);
 
+// ChangeLight in parts, for changes that come many times a second (a drag):
+// ApplyLightLive stores the edit in memory and shows it (live state,
+// preview) at once; SendLight and SaveLight carry the stored settings to the
+// device and to the profile file when the caller's pacing lets them.
+void ApplyLightLive(CVornelUSBDevice* device, const LightEdit& edit);
+int SendLight(CVornelUSBDevice* device);
+void SaveLight(CVornelUSBDevice* device);
+
 // Stores music-lighting colours on the device, saves and refreshes.
 void ChangeAudioLight(CVornelUSBDevice* device, const profile::AudioLightInfo& audio);
+// Its first part, for a drag: stored and shown; saving (SaveLight) is the
+// caller's.
+void ApplyAudioLightLive(CVornelUSBDevice* device, const profile::AudioLightInfo& audio);
 profile::AudioLightInfo AudioLightOf(const CVornelUSBDevice& device);
 profile::AudioLightInfo AudioLightOf(const std::array<uint32_t, 3>& words);
 std::array<uint32_t, 3> AudioWordsOf(const profile::AudioLightInfo& audio);

@@ -66,6 +66,10 @@ constexpr RouteInfo kRouteInfo[] = {
     {R::LightPaletteColour, O::LightingPage, "LightPaletteColour", kNoIndex},
     {R::LightDragSelect, O::LightingPage, "LightDragSelect", kNoIndex},
     {R::MusicBackgroundOff, O::LightingPage, "MusicBackgroundOff", kNoIndex},
+    {R::LightSliderMoving, O::LightingPage, "LightSliderMoving", kNoIndex},
+    {R::LightPaletteRelease, O::LightingPage, "LightPaletteRelease", kNoIndex},
+    {R::LightPaintKey, O::LightingPage, "LightPaintKey", kKeyCountLimit},
+    {R::LightPaintEnd, O::LightingPage, "LightPaintEnd", kNoIndex},
 
     {R::MacroSelectRow, O::MacroPage, "MacroSelectRow", kNoIndex},
     {R::MacroRecordStart, O::MacroPage, "MacroRecordStart", kNoIndex},
@@ -217,6 +221,9 @@ constexpr RouteRow kClick[] = {
     {M::Exact, "device_select_next", R::SelectDeviceNext},
     {M::Exact, "Close_bkColor_btn", R::MusicBackgroundOff},
     {M::Exact, "music_setting_btn", R::OpenMusicWindow},
+    // The palette's release after a pick or drag.
+    {M::Exact, "deng_Color_Pallet", R::LightPaletteRelease},
+    {M::Exact, "deng_audioColor_Pallet", R::LightPaletteRelease},
 };
 
 constexpr RouteRow kSelectChanged[] = {
@@ -278,6 +285,8 @@ constexpr RouteRow kValueChanged[] = {
 constexpr RouteRow kMoveValueChanged[] = {
     {M::Prefix, "tavik_DPI_slider_", R::DpiSliderToEdit},
     {M::Prefix, "DPI_slider_", R::DpiMoving},
+    {M::Exact, "deng_light_slider", R::LightSliderMoving},
+    {M::Exact, "deng_speed_slider", R::LightSliderMoving},
 };
 
 constexpr RouteRow kItemSelect[] = {
@@ -335,6 +344,13 @@ constexpr RouteRow kKillFocus[] = {
 constexpr RouteRow kClickSelectEnd[] = {
     {M::Exact, "device_key_light", R::LightDragSelect},
     {M::Exact, "mouse_device_key_light", R::MouseDragSelect},
+};
+
+// Keys a press or drag on the picture went over, then the picture itself
+// when the press ends.
+constexpr RouteRow kKeyPaint[] = {
+    {M::Prefix, "key_", R::LightPaintKey},
+    {M::Exact, "device_key_light", R::LightPaintEnd},
 };
 
 constexpr RouteRow kItemActivate[] = {{M::Exact, "macro_action", R::MacroActionMenu}};
@@ -405,6 +421,7 @@ NotifyKind KindOfNotification(std::string_view type) {
         {"itemselect", NotifyKind::ItemSelect},
         {"killfocus", NotifyKind::KillFocus},
         {"click_select_end", NotifyKind::ClickSelectEnd},
+        {"keypaint", NotifyKind::KeyPaint},
         {"itemactivate", NotifyKind::ItemActivate},
         {"setfocus", NotifyKind::SetFocus},
         {"msenter", NotifyKind::NoAction},
@@ -444,6 +461,8 @@ std::span<const RouteRow> RoutesOf(NotifyKind kind) {
             return kKillFocus;
         case NotifyKind::ClickSelectEnd:
             return kClickSelectEnd;
+        case NotifyKind::KeyPaint:
+            return kKeyPaint;
         case NotifyKind::ItemActivate:
             return kItemActivate;
         case NotifyKind::SetFocus:

@@ -28,6 +28,8 @@ enum class NotifyKind : uint8_t {
     ItemSelect,
     KillFocus,
     ClickSelectEnd,
+    // A key of a device picture that a press or drag went over.
+    KeyPaint,
     // From the window's message map.
     ItemActivate,
     SetFocus,
@@ -124,6 +126,10 @@ enum class Route : uint16_t {
     LightPaletteColour,
     LightDragSelect,
     MusicBackgroundOff,
+    LightSliderMoving,
+    LightPaletteRelease,
+    LightPaintKey,
+    LightPaintEnd,
     // Macro page
     MacroSelectRow,
     MacroRecordStart,

@@ -77,6 +77,15 @@ void LoadPresetLists(PresetLists& lists, const std::string& userFolder,
         }
     }
 
+    const Json::Value& groups = json::Item(json::Member(modes, "CustomGroupName"), slot);
+    if (!groups.isNull()) {
+        lists.customGroupNames.clear();
+        for (int64_t i = 0; i < json::Size(groups) && i < kMaxCustomGroups; ++i) {
+            lists.customGroupNames.push_back(
+                json::StringOr(json::Member(json::Item(groups, i), "LightName")));
+        }
+    }
+
     const Json::Value effects = store.ParseJsonFile(userFolder + "tavik_light.config");
     const Json::Value& effectList = json::Item(json::Member(effects, "LightInfo"), slot);
     if (!effectList.isNull()) {

@@ -27,6 +27,7 @@ struct PresetLists {
     std::vector<bool> modeVisible;
     std::vector<int> modeCodes;
     std::vector<std::string> zoneModeNames;
+    std::vector<std::string> customGroupNames;  // language text ids, one per custom group
     std::vector<std::string> customEffectNames;
 };
 

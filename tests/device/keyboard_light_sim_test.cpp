@@ -105,6 +105,67 @@ TEST_F(LightingSimTest, KeyColourReachesTheGroupTableAndTheProfile) {
     EXPECT_EQ(Region(sim::kRegionColourTables), tables);
 }
 
+// A drag paints key after key: each shows at once and enters the group in
+// the profile, the table goes when the caller sends it, and a later restart
+// of the mode (another colour picked) keeps the painted keys.
+TEST_F(LightingSimTest, PaintedKeysShowAtOnceAndReachTheGroupWhenSent) {
+    Show(19);
+    page_.selected = 2;
+    const auto blue = device::Palette()[static_cast<size_t>(device::PaletteSlotOf(0, 0, 255))];
+    info_.Red = 0;
+    info_.Green = 0;
+    info_.Blue = 255;
+    for (int led : {43, 44, 45, 46}) {
+        EXPECT_TRUE(light_->PaintCustomKey(led, info_));
+        EXPECT_EQ(colours_.Get(static_cast<size_t>(led)), (LedColour{0, 0, 255, 255}));
+    }
+    // Nothing reached the keyboard yet: sending is paced by the caller.
+    EXPECT_EQ(devices_->Keyboard().ColourTable(2), std::vector<uint8_t>(64, 0));
+    const auto stored = profile_.PeekCustomLightColors(2, 170);
+    EXPECT_EQ(stored[45].Blue, 255);
+    EXPECT_EQ(stored[42].Blue, 0);
+
+    EXPECT_EQ(light_->SendPaintedGroup(), hid::kResultOk);
+    const uint8_t slot = static_cast<uint8_t>(device::PaletteSlotOf(blue.r, blue.g, blue.b) + 1);
+    const std::vector<uint8_t> table = devices_->Keyboard().ColourTable(2);
+    EXPECT_EQ(table[21], slot << 4);         // LED 43: high nibble of byte 21
+    EXPECT_EQ(table[22], slot | slot << 4);  // LEDs 44 and 45
+    EXPECT_EQ(table[23], slot);              // LED 46
+    EXPECT_EQ(std::count(table.begin(), table.end(), 0), 61);
+
+    // Picking a colour restarts mode 19 from the profile's group.
+    profile_.SetCustomLightModeGroupIndex(2);
+    info_.Red = 255;
+    info_.Blue = 0;
+    light_->UpdatePreview(info_, deviceLight_, true);
+    EXPECT_EQ(colours_.Get(44).b, 255);
+    EXPECT_EQ(colours_.Get(44).r, 0);
+
+    // Without a group the key shows the colour but nothing is kept.
+    page_.selected = -1;
+    EXPECT_FALSE(light_->PaintCustomKey(50, info_));
+    EXPECT_EQ(colours_.Get(50).r, 255);
+    EXPECT_FALSE(light_->PaintCustomKey(170, info_));
+}
+
+// Choosing a group shows and sends that group's colours, not those of the
+// group chosen before.
+TEST_F(LightingSimTest, ChosenGroupIsTheOneShownAndSent) {
+    std::vector<profile::LightColorInfo> colours(170);
+    colours[3] = {255, 0, 0, 255};
+    profile_.SetCustomLightColors(3, colours);
+    profile_.SetCustomLightModeGroupIndex(0);
+    info_.CustomGroup = 3;
+    profile_.SetLightInfo(info_);
+    Show(19);
+    light_->ApplyCustomGroup(info_);
+    EXPECT_EQ(info_.CustomGroup, 3);
+    EXPECT_EQ(profile_.GetCustomLightModeGroupIndex(), 3);
+    EXPECT_EQ(colours_.Get(3).r, 255);
+    EXPECT_EQ(devices_->Keyboard().ColourTable(3)[1], (device::PaletteSlotOf(255, 0, 0) + 1) << 4);
+    EXPECT_EQ(devices_->Keyboard().ColourTable(0), std::vector<uint8_t>(64, 0));
+}
+
 TEST_F(LightingSimTest, FillSendsOneSlotForEveryLedInModeNineteenOnly) {
     Show(5);
     light_->SetCurrentPaletteSlot(7);

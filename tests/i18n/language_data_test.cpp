@@ -67,6 +67,10 @@ std::map<std::string, std::string> UsedIds() {
     // Ids the code composes: the device-bar tool tips.
     for (const char* word : {"kb", "ms", "hard_mp", "soft_mp", "hd", "hub", "unknow"})
         ids.emplace(std::string(word) + "_device_name_text", "device_option_ui.cpp");
+    // The mode, zone and custom group names of the default data.
+    static const std::regex lightName(R"re("LightName"\s*:\s*"([A-Za-z][A-Za-z0-9_]*)")re");
+    Collect(Read(kSource / "resources/DefaultData/default_light.json"), lightName, ids,
+            "default_light.json");
     const i18n::LanguageList list =
         i18n::LoadLanguageList((kSource / "resources/DefaultData/Language.config").string());
     for (const i18n::LanguageEntry& entry : list.entries)

@@ -199,6 +199,12 @@ const Expected kExpected[] = {
 
     {K::ClickSelectEnd, "device_key_light", R::LightDragSelect, O::LightingPage, 0},
     {K::ClickSelectEnd, "mouse_device_key_light", R::MouseDragSelect, O::MousePage, 0},
+    {K::KeyPaint, "key_43", R::LightPaintKey, O::LightingPage, 43},
+    {K::KeyPaint, "device_key_light", R::LightPaintEnd, O::LightingPage, 0},
+    {K::Click, "deng_Color_Pallet", R::LightPaletteRelease, O::LightingPage, 0},
+    {K::Click, "deng_audioColor_Pallet", R::LightPaletteRelease, O::LightingPage, 0},
+    {K::MoveValueChanged, "deng_light_slider", R::LightSliderMoving, O::LightingPage, 0},
+    {K::MoveValueChanged, "deng_speed_slider", R::LightSliderMoving, O::LightingPage, 0},
     {K::ItemActivate, "macro_action", R::MacroActionMenu, O::MacroPage, 0},
     {K::SetFocus, "keyset_keyboard_text_edit", R::KeyCaptureOn, O::Shell, 0},
 };
@@ -263,6 +269,8 @@ const char* KindName(NotifyKind k) {
             return "killfocus";
         case K::ClickSelectEnd:
             return "click_select_end";
+        case K::KeyPaint:
+            return "keypaint";
         case K::ItemActivate:
             return "itemactivate";
         case K::SetFocus:
@@ -290,7 +298,7 @@ TEST(DispatchRoutes, EveryControlNameReachesItsRouteAndOwner) {
     // nothing reaches is shadowed or misspelt).
     for (NotifyKind k : {K::WindowInit, K::WindowSize, K::ColorChanged, K::Click, K::SelectChanged,
                          K::ValueChanged, K::MoveValueChanged, K::ItemSelect, K::KillFocus,
-                         K::ClickSelectEnd, K::ItemActivate, K::SetFocus}) {
+                         K::ClickSelectEnd, K::KeyPaint, K::ItemActivate, K::SetFocus}) {
         for (const pages::RouteRow& row : pages::RoutesOf(k)) {
             if (row.match == pages::Match::Identity)
                 continue;
@@ -382,6 +390,7 @@ TEST(DispatchRoutes, IndicesOutsideEachOperationsBoundsAreRefused) {
 TEST(DispatchRoutes, TypesAndTheirDebugLine) {
     EXPECT_EQ(pages::KindOfNotification("click"), K::Click);
     EXPECT_EQ(pages::KindOfNotification("click_select_end"), K::ClickSelectEnd);
+    EXPECT_EQ(pages::KindOfNotification("keypaint"), K::KeyPaint);
     for (const char* t : {"msenter", "msleave", "itemclick", "textchanged"})
         EXPECT_EQ(pages::KindOfNotification(t), K::NoAction) << t;
     EXPECT_EQ(pages::KindOfNotification("click_wpremove"), K::NoActionNoDefault);

@@ -57,10 +57,14 @@ TEST(DefaultData, ShippedFilesParseAndDescribeEveryDevice) {
     EXPECT_FALSE(lists.modeVisible[20]);
     EXPECT_TRUE(lists.modeVisible[17]);
     EXPECT_EQ(ModeCodeOfIndex(lists.modeCodes, 29), 29);
+    // The keyboard's custom groups, each named; the other devices have none.
+    ASSERT_EQ(lists.customGroupNames.size(), 30u);
+    EXPECT_EQ(lists.customGroupNames[0], "light_custom_group_1");
     PresetLists mouseLists;
     LoadPresetLists(mouseLists, dir.Path(), kShipped, 1);
     EXPECT_EQ(mouseLists.modeCodes.size(), 12u);
     EXPECT_EQ(mouseLists.modeNames[0], "mouse_mode_static");
+    EXPECT_TRUE(mouseLists.customGroupNames.empty());
 }
 
 TEST(DefaultData, PresetListsKeepHiddenIndicesAndSurviveMissingFiles) {
@@ -69,13 +73,15 @@ TEST(DefaultData, PresetListsKeepHiddenIndicesAndSurviveMissingFiles) {
         [{"LightName":"a","visible":true,"value":0},{"LightName":"b","visible":false,"value":1},
          {"LightName":"c","visible":1,"value":2},{"LightName":"d","visible":true,"value":5}],
         [{"LightName":"m","visible":true,"value":7}]],
-        "AreaLightName":[[{"LightName":"z"}]]})");
+        "AreaLightName":[[{"LightName":"z"}]],
+        "CustomGroupName":[[{"LightName":"g1"},{"LightName":"g2"}]]})");
     WriteAll(dir.File("macro.config"), R"({"MacroInfo":[{"MacroName":"连招","Guid":"g"}]})");
     PresetLists lists;
     LoadPresetLists(lists, dir.Path(), dir.Path(), 0);
     EXPECT_EQ(lists.modeNames, (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(lists.modeVisible, (std::vector<bool>{true, false, true, true}));
     EXPECT_EQ(lists.zoneModeNames, std::vector<std::string>{"z"});
+    EXPECT_EQ(lists.customGroupNames, (std::vector<std::string>{"g1", "g2"}));
     EXPECT_EQ(lists.macroNames, std::vector<std::string>{"连招"});
     EXPECT_EQ(ModeIndexOfCode(lists.modeCodes, 5), 3);
     EXPECT_EQ(ModeIndexOfCode(lists.modeCodes, 9), 9);

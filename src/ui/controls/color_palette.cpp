@@ -130,8 +130,13 @@ void CColorPaletteUI::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CColorPaletteUI::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        drag_ = Drag::None;
+    if (event->button() != Qt::LeftButton || drag_ == Drag::None)
+        return;
+    drag_ = Drag::None;
+    // The pick is complete: whoever paces the changes of a drag sends the
+    // last one now.
+    if (auto* w = qobject_cast<Window*>(window()))
+        w->SendNotify(this, QString::fromLatin1(notify::kClick), colour_);
 }
 
 void CColorPaletteUI::resizeEvent(QResizeEvent* event) {

@@ -1,8 +1,8 @@
 // CColorPaletteUI (class "ColorPalette"): a saturation / value area beside a
 // hue strip. The user picks by pressing or dragging in either; each change
-// the user makes raises "colorchanged". SetSelectColor, the program's
-// change, raises nothing. The lighting page, the colour picker and the music
-// window share it.
+// the user makes raises "colorchanged", and the release ends the pick with
+// "click". SetSelectColor, the program's change, raises nothing. The lighting page, the colour
+// picker and the music window share it.
 #pragma once
 
 #include <QImage>

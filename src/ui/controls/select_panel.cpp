@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -26,6 +27,9 @@ namespace ui {
 namespace {
 
 const auto kLightsChangedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// A key the press went over (wParam 1 for the press's first), then the
+// press's end from the picture.
+constexpr const char* kKeyPaint = "keypaint";
 
 // Premultiplied `src` over `dst`.
 inline uint32_t SourceOver(uint32_t src, uint32_t dst) {
@@ -918,11 +922,43 @@ void CSelectPanelUI::OnPress(QPoint at) {
     }
     pressed_ = true;
     start_ = at;
+    paintKey_ = -1;
+    paintStroke_ = false;
+    PaintAlong(at, at);
+}
+
+void CSelectPanelUI::PaintAlong(QPoint from, QPoint to) {
+    paintFrom_ = to;
+    auto* w = qobject_cast<Window*>(window());
+    if (w == nullptr) {
+        return;
+    }
+    // A quick drag reports few moves far apart: every key on the way counts.
+    constexpr int kStep = 3;
+    const QPoint d = to - from;
+    const int steps = std::max(1, std::max(std::abs(d.x()), std::abs(d.y())) / kStep);
+    for (int i = 0; i <= steps; ++i) {
+        const QPoint at = from + d * i / steps;
+        const int k = KeyAt(at);
+        if (k < 0 || k == paintKey_) {
+            continue;
+        }
+        paintKey_ = k;
+        QPointer<CDeviceKeyButtonUI> key = keys_[static_cast<size_t>(k)].button;
+        const bool first = !paintStroke_;
+        paintStroke_ = true;
+        w->SendNotify(key, QString::fromLatin1(kKeyPaint), first ? 1 : 0);
+        // The notification may have changed the picture's keys.
+        if (!pressed_ || static_cast<size_t>(k) >= keys_.size()) {
+            return;
+        }
+    }
 }
 
 void CSelectPanelUI::OnMove(QPoint at) {
     if (pressed_) {
         dragging_ = true;
+        PaintAlong(paintFrom_, at);
     }
     if (!dragging_) {
         return;
@@ -934,7 +970,13 @@ void CSelectPanelUI::OnMove(QPoint at) {
 }
 
 void CSelectPanelUI::OnRelease() {
-    pressed_ = false;
+    const bool wasPressed = std::exchange(pressed_, false);
+    if (wasPressed && std::exchange(paintStroke_, false)) {
+        paintKey_ = -1;
+        if (auto* w = qobject_cast<Window*>(window())) {
+            w->SendNotify(this, QString::fromLatin1(kKeyPaint));
+        }
+    }
     if (!dragging_) {
         return;
     }

@@ -1,6 +1,9 @@
 // CSelectPanelUI ("SelectPanel"): the device picture. Dragging over it marks
 // the key buttons the dragged rectangle touches and ends with the
 // notification "click_select_end". A click without movement selects nothing.
+// While the button is down, each key the pointer goes over raises
+// "keypaint" (the lighting page paints it in its per-key mode), and the
+// press's end raises "keypaint" from the picture.
 #pragma once
 
 #include <QHash>
@@ -67,6 +70,9 @@ class CSelectPanelUI : public QWidget {
     void OnPress(QPoint at);
     void OnMove(QPoint at);
     void OnRelease();
+    // Raises "keypaint" for the keys on the way from `from` to `to` that
+    // the stroke is not already on.
+    void PaintAlong(QPoint from, QPoint to);
 
     QObject* filter_ = nullptr;
     std::function<void(CSelectPanelUI*)> selectEnd_;
@@ -162,6 +168,9 @@ class CSelectPanelUI : public QWidget {
     bool keysAdopted_ = false;
     int hoveredKey_ = -1;
     int pressedKey_ = -1;
+    int paintKey_ = -1;         // the key the stroke is on
+    bool paintStroke_ = false;  // the press went over a key
+    QPoint paintFrom_;
     // Per light, the keys whose faces overlap it.
     std::vector<std::vector<int>> keysOverLight_;
     std::vector<int> allKeys_;

@@ -145,6 +145,10 @@ void CMainWnd::InitLightingAndSkin() {
         [this] { return CurrentDevice(); },
         [this](device::CVornelUSBDevice* d) {
             return d != nullptr ? PageOfRow(d->GetModelRow()) : nullptr;
+        },
+        [this](device::CVornelUSBDevice* d) -> device::KeyboardLighting* {
+            const DeviceRow* row = d != nullptr ? RowAt(d->GetModelRow()) : nullptr;
+            return row != nullptr && row->lighting ? &row->lighting->Lighting() : nullptr;
         });
     // The music colours sit on the lighting page until the music window
     // takes its own routes.
@@ -418,6 +422,9 @@ void CMainWnd::Shutdown() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    // The last value of a drag still waiting reaches the profile file.
+    if (lightingHooks_)
+        lightingHooks_->Flush();
     hide();
     for (DeviceRow& row : rows_) {
         if (row.entry)

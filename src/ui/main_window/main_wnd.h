@@ -44,6 +44,7 @@ class SkinBackground;
 class DevicePageAdapter;
 class ProfileBarPage;
 class KeyPageHooks;
+class LightingPageHooks;
 class WindowMessageAdapter;
 class MacroRecording;
 
@@ -328,7 +329,7 @@ class CMainWnd : public Window, public device::LifecycleWindow, public device::M
     // Lighting page and skin panel: the window's background follows the
     // skin panel; the lighting routes go to the current device's page.
     std::unique_ptr<SkinBackground> skinBackground_;
-    std::unique_ptr<pages::PageHooks> lightingHooks_;
+    std::unique_ptr<LightingPageHooks> lightingHooks_;
     std::unique_ptr<pages::PageHooks> skinPanelHooks_;
     // Arrivals and removals that came while the system slept, in order.
     std::deque<std::pair<uint32_t, int>> deferredDeviceMessages_;

@@ -197,8 +197,10 @@ void CMainWnd::CreateOptionAndPage(int slotIndex) {
     if (keyboard != nullptr) {
         r.lighting = std::make_unique<device::KeyboardLightingDriver>(*keyboard);
         r.lighting->SetPageView(r.pageView.get());
-        static_cast<KeyboardPageAdapter*>(r.pageView.get())
-            ->SetPresetLists(&r.lighting->NameLists());
+        auto* keyboardView = static_cast<KeyboardPageAdapter*>(r.pageView.get());
+        keyboardView->SetPresetLists(&r.lighting->NameLists());
+        // Painted keys are stored in the group the page shows.
+        r.lighting->SetLightPage(keyboardView);
     }
     // The page's profile bar: BuildPage (in InitPage) loads its list and the
     // device starts on the profile it selects (a first run creates "profile1").

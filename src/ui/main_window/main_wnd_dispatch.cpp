@@ -12,6 +12,7 @@
 #include "ui/framework/window_messages.h"
 #include "ui/main_window/main_wnd.h"
 #include "ui/pages/device_option_ui.h"
+#include "ui/pages/lighting_page_hooks.h"
 
 namespace ui {
 namespace {
@@ -122,6 +123,10 @@ void CMainWnd::Notify(const Notification& n) {
     event.wParam = n.wParam;
     event.lParam = n.lParam;
     const pages::Owner owner = pages::InfoOf(hit->route).owner;
+    // A drag on the lighting page may have left its last change waiting;
+    // whatever else happens (another profile, another device) comes after it.
+    if (owner != pages::Owner::LightingPage && lightingHooks_)
+        lightingHooks_->Flush();
     if (owner == pages::Owner::Shell)
         RunShellRoute(event, n);
     else

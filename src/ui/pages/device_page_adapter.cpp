@@ -216,9 +216,22 @@ void KeyboardPageAdapter::ShowLight(const profile::LightInfo& light,
         page->InitModes(lists_->modeNames, lists_->modeVisible, 4, 4);
         page->InitZoneModes(lists_->zoneModeNames);
     }
+    if (lists_ != nullptr && !lists_->customGroupNames.empty() &&
+        lists_->customGroupNames != page->CustomGroupNames())
+        page->InitCustomGroups(lists_->customGroupNames);
     page->ShowLightInfo(light);
     page->ShowAudioColors(device::AudioLightOf(audio));
 }
+int KeyboardPageAdapter::SelectedCustomGroup() const {
+    const CLightControlUI* page = LightPageOf(Page());
+    return page != nullptr ? page->GetCustomGroup() : -1;
+}
+
+void KeyboardPageAdapter::ShowCustomGroup(int group) {
+    if (CLightControlUI* page = LightPageOf(Page()))
+        page->SelectCustomGroup(group);
+}
+
 std::string KeyboardPageAdapter::ReloadProfileList() {
     auto* bar = qobject_cast<CDeviceProfileUI*>(
         FindSubControlByName(Page(), QStringLiteral("DeviceProfileItem")));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/device_views.h"
+#include "device/keyboard_light.h"
 #include "device/keyboard_views.h"
 #include "profile/default_data.h"
 
@@ -44,7 +45,9 @@ class DevicePageAdapter : public device::DevicePageView {
     std::vector<QPointer<QWidget>> buttons_;
 };
 
-class KeyboardPageAdapter : public DevicePageAdapter, public device::KeyboardPageView {
+class KeyboardPageAdapter : public DevicePageAdapter,
+                            public device::KeyboardPageView,
+                            public device::LightPageLink {
   public:
     using DevicePageAdapter::DevicePageAdapter;
 
@@ -65,6 +68,11 @@ class KeyboardPageAdapter : public DevicePageAdapter, public device::KeyboardPag
     void ShowLight(const profile::LightInfo& light, const std::array<uint32_t, 3>& audio) override;
     std::string ReloadProfileList() override;
     std::string AssignmentName(const profile::KeyAssignment& assignment) const override;
+
+    // The lighting page's custom group combo: the selected group (-1 when
+    // the list is empty) and the group it shows.
+    int SelectedCustomGroup() const override;
+    void ShowCustomGroup(int group) override;
 
     // The device's name lists (mode names), filled before each ShowLight.
     void SetPresetLists(const profile::PresetLists* lists) { lists_ = lists; }

@@ -133,6 +133,22 @@ void CLightControlUI::InitZoneModes(const std::vector<std::string>& names) {
     }
 }
 
+void CLightControlUI::InitCustomGroups(const std::vector<std::string>& names) {
+    QComboBox* combo = Combo("light_combo_custommodeSelect");
+    if (combo == nullptr || names.empty())
+        return;
+    groupNames_ = names;
+    const QSignalBlocker block(combo);
+    const int selected = combo->currentIndex();
+    combo->clear();
+    for (const std::string& name : names) {
+        const QString id = QString::fromStdString(name);
+        AddComboTextItem(combo, id, id);
+        SetItemHeight(combo, combo->count() - 1);
+    }
+    combo->setCurrentIndex(std::clamp(selected, 0, combo->count() - 1));
+}
+
 void CLightControlUI::ShowLightInfo(const profile::LightInfo& light) {
     BindSwatches();
     SelectMode(light.SelectItem);
@@ -248,6 +264,12 @@ void CLightControlUI::SetColor(uint32_t argb) {
     if (CColorPaletteUI* palette = Palette("deng_Color_Pallet"))
         palette->SetSelectColor(argb);
     SetControlBkColor(Control(QStringLiteral("deng_colordp_btn")), argb);
+}
+void CLightControlUI::ShowPickedColour(uint32_t argb) {
+    SetEditR(pages::RedOf(argb));
+    SetEditG(pages::GreenOf(argb));
+    SetEditB(pages::BlueOf(argb));
+    SetControlBkColor(Control(QStringLiteral("deng_colordp_btn")), argb | 0xFF000000u);
 }
 void CLightControlUI::SetEditR(int value) {
     SetControlText(Edit(0, false), QString::number(value));

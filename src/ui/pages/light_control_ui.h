@@ -42,6 +42,10 @@ class CLightControlUI : public QWidget {
     void InitZoneModes(const std::vector<std::string>& names);
     // The mode names the combo was last filled with.
     const std::vector<std::string>& ModeNames() const { return modeNames_; }
+    // The custom groups' names (text ids), one item per group; the item's
+    // index is the group number.
+    void InitCustomGroups(const std::vector<std::string>& names);
+    const std::vector<std::string>& CustomGroupNames() const { return groupNames_; }
 
     void ShowLightInfo(const profile::LightInfo& light);
     // Selects the mode's item without a notification, then applies its rules.
@@ -69,6 +73,9 @@ class CLightControlUI : public QWidget {
     void SetDirection(int fx);
     void SetMultiColor(bool on);
     void SetColor(uint32_t argb);
+    // The colour edits and the colour button show `argb`; the palette is
+    // left alone (it is where the colour came from).
+    void ShowPickedColour(uint32_t argb);
     void SetEditR(int value);
     void SetEditG(int value);
     void SetEditB(int value);
@@ -115,6 +122,7 @@ class CLightControlUI : public QWidget {
     bool multiDevice_ = false;
     profile::AudioLightInfo audio_{};
     std::vector<std::string> modeNames_;
+    std::vector<std::string> groupNames_;
     bool swatchesBound_ = false;
 };
 

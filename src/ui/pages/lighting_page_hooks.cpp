@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include "device/keyboard_device.h"
+#include "device/keyboard_light.h"
 #include "device/light_change.h"
 #include "device/usb_device.h"
 #include "pages/colour_hsv.h"
+#include "platform/debug_output.h"
 #include "ui/pages/light_control_ui.h"
 
 namespace ui {
@@ -12,6 +15,8 @@ namespace {
 
 using device::LightField;
 using pages::Route;
+
+constexpr uint8_t kCustomKeysMode = 19;
 
 bool Is(const std::string& name, const char* exact) {
     return QString::fromStdString(name).compare(QLatin1String(exact), Qt::CaseInsensitive) == 0;
@@ -45,16 +50,136 @@ bool SameAudio(const profile::AudioLightInfo& a, const profile::AudioLightInfo& 
 
 }  // namespace
 
-LightingPageHooks::LightingPageHooks(CurrentFn current, PageFn pageOf)
-    : current_(std::move(current)), pageOf_(std::move(pageOf)) {}
+// The kinds of paced change: one device's settings record, its custom
+// colour table, or its music colours (kept in the profile only).
+enum PacedKind { kPacedSettings, kPacedCustomColours, kPacedMusicColours };
+
+LightingPageHooks::LightingPageHooks(CurrentFn current, PageFn pageOf, LightingFn lightingOf,
+                                     pages::MsClock clock)
+    : current_(std::move(current)),
+      pageOf_(std::move(pageOf)),
+      lightingOf_(std::move(lightingOf)),
+      pacer_(kSendIntervalMs, kSaveIntervalMs, std::move(clock)) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        pacer_.RunDue();
+        Arm();
+    });
+}
+
+void LightingPageHooks::Arm() {
+    const int64_t due = pacer_.NextDueInMs();
+    if (due < 0)
+        timer_.stop();
+    else
+        timer_.start(static_cast<int>(due));
+}
+
+void LightingPageHooks::Flush() {
+    pacer_.Flush();
+    timer_.stop();
+}
+
+void LightingPageHooks::ChangeLive(device::CVornelUSBDevice* device, CLightControlUI* page,
+                                   int field, int value) {
+    const device::LightEdit edit{static_cast<LightField>(field), value};
+    device::ApplyLightLive(device, edit);
+    if (edit.field == LightField::Colour) {
+        // The page follows without the device's full refresh, which reads
+        // the name lists and saves.
+        page->SetMultiColor(false);
+        page->ShowPickedColour(static_cast<uint32_t>(value));
+    }
+    pacer_.Changed(
+        {device, kPacedSettings,
+         [device] { platform::DebugOutputF("light change sent: %d", device::SendLight(device)); },
+         [device] {
+             device::SaveLight(device);
+             platform::DebugOutput("light change saved");
+         }});
+    Arm();
+}
+
+bool LightingPageHooks::HandlePaint(const pages::RouteEvent& event,
+                                    device::CVornelUSBDevice* device) {
+    if (event.route == Route::LightPaintEnd) {
+        Flush();
+        return true;
+    }
+    auto* keyboard = dynamic_cast<device::CVornelKeyboardDevice*>(device);
+    device::KeyboardLighting* lighting =
+        keyboard != nullptr && lightingOf_ ? lightingOf_(keyboard) : nullptr;
+    // Only the lighting page's picture in the per-key mode paints.
+    if (lighting == nullptr || keyboard->GetFunctionPage() != 1 ||
+        keyboard->LiveLight().SelectItem != kCustomKeysMode)
+        return false;
+    if (!lighting->PaintCustomKey(event.index, keyboard->LiveLight()))
+        return true;
+    pacer_.Changed({keyboard, kPacedCustomColours,
+                    [lighting] {
+                        platform::DebugOutputF("custom colours sent: %d",
+                                               lighting->SendPaintedGroup());
+                    },
+                    [keyboard] {
+                        keyboard->SaveProfile();
+                        platform::DebugOutput("light change saved");
+                    }});
+    Arm();
+    return true;
+}
 
 bool LightingPageHooks::Handle(const pages::RouteEvent& event) {
     device::CVornelUSBDevice* device = current_ ? current_() : nullptr;
     if (device == nullptr)
         return false;
+    if (event.route == Route::LightPaintKey || event.route == Route::LightPaintEnd)
+        return HandlePaint(event, device);
     CLightControlUI* page = LightPageOf(pageOf_ ? pageOf_(device) : nullptr);
     if (page == nullptr)
         return false;
+    switch (event.route) {
+        case Route::LightPaletteColour:
+            ChangeLive(device, page, static_cast<int>(LightField::Colour),
+                       static_cast<int>(page->GetPaletteColor()));
+            return true;
+        case Route::LightSliderMoving:
+            ChangeLive(
+                device, page,
+                static_cast<int>(Is(event.control, "deng_light_slider") ? LightField::Brightness
+                                                                        : LightField::Speed),
+                static_cast<int>(event.wParam));
+            return true;
+        case Route::LightBrightness:
+        case Route::LightSpeed:
+            // The release, or a step from the keyboard: the last value goes now.
+            ChangeLive(
+                device, page,
+                static_cast<int>(event.route == Route::LightBrightness ? LightField::Brightness
+                                                                       : LightField::Speed),
+                event.route == Route::LightBrightness ? page->GetBrightness() : page->GetSpeed());
+            Flush();
+            return true;
+        case Route::LightPaletteRelease:
+            Flush();
+            return true;
+        case Route::MusicPaletteColour: {
+            profile::AudioLightInfo audio;
+            page->SetAudioColor(page->GetAudioPaletteColor());
+            if (!page->ReadAudioColors(true, audio))
+                return true;
+            device::ApplyAudioLightLive(device, audio);
+            pacer_.Changed({device, kPacedMusicColours, {}, [device] {
+                                device::SaveLight(device);
+                                platform::DebugOutput("light change saved");
+                            }});
+            Arm();
+            return true;
+        }
+        default:
+            break;
+    }
+    // Any other change acts on what a drag left behind.
+    Flush();
     if (HandleMusic(event, device, page))
         return true;
 
@@ -72,12 +197,6 @@ bool LightingPageHooks::Handle(const pages::RouteEvent& event) {
                 return false;
             }
             break;
-        case Route::LightBrightness:
-            edit = {LightField::Brightness, page->GetBrightness()};
-            break;
-        case Route::LightSpeed:
-            edit = {LightField::Speed, page->GetSpeed()};
-            break;
         case Route::LightDirection:
             edit = {LightField::Direction, Is(event.control, "deng_FXL_check") ? 1 : 0};
             break;
@@ -90,9 +209,6 @@ bool LightingPageHooks::Handle(const pages::RouteEvent& event) {
             edit = {LightField::Colour, static_cast<int>(colour)};
             break;
         }
-        case Route::LightPaletteColour:
-            edit = {LightField::Colour, static_cast<int>(page->GetPaletteColor())};
-            break;
         case Route::LightColourEdit: {
             const int channel = ChannelOf(event.control);
             const int value = page->ClampColourEdit(channel);
@@ -125,11 +241,6 @@ bool LightingPageHooks::HandleMusic(const pages::RouteEvent& event,
     switch (event.route) {
         case Route::MusicColourOption:
             page->SetAudioColor(page->GetAudioSwatchColor(event.index));
-            if (!page->ReadAudioColors(true, audio))
-                return true;
-            break;
-        case Route::MusicPaletteColour:
-            page->SetAudioColor(page->GetAudioPaletteColor());
             if (!page->ReadAudioColors(true, audio))
                 return true;
             break;
