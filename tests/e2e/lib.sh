@@ -37,7 +37,8 @@
 #                            fails after TIMEOUT_S seconds
 #   log_mark                 remembers the end of the program's stderr log
 #   debug_log_has TEXT       succeeds when TEXT (fixed string) is in the log
-#                            after the last log_mark (the whole log without)
+#                            after the case's last log_mark (without one,
+#                            since the start of the program now running)
 # Pages:
 #   key_page_select N        opens the keyboard's key page and selects key_N
 #   key_page_choose COMBO I  chooses item I of COMBO with the keyboard
@@ -304,6 +305,39 @@ key_page_choose() {
     sleep 0.3
 }
 
+# Prints the path of the keyboard's first profile file.
+keyboard_profile_file() {
+    local f
+    for f in "$E2E_USER_DATA"/keyboard/*.Json; do
+        [ -f "$f" ] && { echo "$f"; return 0; }
+    done
+    return 1
+}
+
+# True when combo $1 shows item $2 selected.
+combo_selected_is() {
+    [ "$(json_get "$(drv_state "$1")" selected)" = "$2" ]
+}
+
+# Selects item $1 of the lighting page's mode combo from the keyboard, as a
+# person may: a click gives the combo the focus (Escape closes its list
+# again), Home goes to the first item and each Down to the next one. Each
+# step is a mode change the program carries out, so on a busy machine the
+# last one lands seconds later; a person whose click missed (the page still
+# settling after a start) tries again.
+pick_light_mode() {
+    local want=$1 i _
+    for _ in 1 2 3; do
+        click light_combo_modeSelect
+        sleep 0.3
+        key Escape
+        key Home
+        for ((i = 0; i < want; i++)); do key Down; done
+        wait_until 15 combo_selected_is light_combo_modeSelect "$want" && return 0
+    done
+    return 1
+}
+
 key_tab_checked() {
     [ "$(json_get "$(drv_state key_Op_tab)" checked)" = true ]
 }
@@ -430,6 +464,7 @@ app_start() {
     [ $# -gt 0 ] && printf '%s\n' "$@" >"$E2E_STATE/app.env"
     rm -f "$E2E_STATE/app.pid" "$E2E_STATE/app.status"
     echo "== qx70-config start ($E2E_SCREEN) $*" >>"$E2E_LOG"
+    stat -c %s "$E2E_LOG" >"$E2E_STATE/startmark"
     # A small keeper notes the program's pid and, when it ends, its status,
     # for whichever shell stops it.
     bash -c '"$@" & echo $! >"$E2E_STATE/app.pid"; wait $!; echo $? >"$E2E_STATE/app.status"' \

@@ -138,6 +138,9 @@ for file in "$E2E_DIR"/cases/*.sh; do
             failed_any=1
             continue
         fi
+        # A log mark is the case's own: the next case reads the log from
+        # the running program's start.
+        cp "$E2E_STATE/startmark" "$E2E_STATE/logmark" 2>/dev/null || rm -f "$E2E_STATE/logmark"
         start=$SECONDS
         (
             # shellcheck source=/dev/null

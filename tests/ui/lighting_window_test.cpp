@@ -45,12 +45,8 @@ class LightingWindow : public ::testing::Test {
     void TearDown() override { platform::SetProgramFolder(oldProgramFolder_); }
 
     ui::CMainWnd& wnd() { return world_.Window(); }
-    device::CVornelKeyboardDevice& keyboard() {
-        return *static_cast<device::CVornelKeyboardDevice*>(wnd().DeviceOfRow(0));
-    }
-    QWidget* Find(const char* name) {
-        return ui::FindSubControlByName(wnd().PageOfRow(0), QString::fromLatin1(name));
-    }
+    device::CVornelKeyboardDevice& keyboard() { return world_.Keyboard(); }
+    QWidget* Find(const char* name) { return world_.KeyboardPageControl(name); }
     // As a person's choice in the mode combo.
     void PickMode(int mode) {
         auto* combo = qobject_cast<QComboBox*>(Find("light_combo_modeSelect"));

@@ -68,12 +68,8 @@ class MacroPageWindow : public ::testing::Test {
     void TearDown() override { platform::SetProgramFolder(oldProgramFolder_); }
 
     ui::CMainWnd& wnd() { return world_.Window(); }
-    device::CVornelKeyboardDevice& keyboard() {
-        return *static_cast<device::CVornelKeyboardDevice*>(wnd().DeviceOfRow(0));
-    }
-    QWidget* Find(const char* name) {
-        return ui::FindSubControlByName(wnd().PageOfRow(0), QString::fromLatin1(name));
-    }
+    device::CVornelKeyboardDevice& keyboard() { return world_.Keyboard(); }
+    QWidget* Find(const char* name) { return world_.KeyboardPageControl(name); }
     void Press(const char* name) {
         auto* button = qobject_cast<QAbstractButton*>(Find(name));
         ASSERT_NE(button, nullptr) << name;

@@ -54,14 +54,7 @@ class NotificationTest : public ::testing::Test {
             std::make_unique<uitest::ScopedSkin>(std::vector<std::pair<std::string, std::string>>{
                 {"controls.ui", uitest::UiDocument("root", kControls)}});
         window_ = std::make_unique<RecordingWindow>(QStringLiteral("controls.ui"));
-        ASSERT_TRUE(window_->Create(nullptr, QStringLiteral("test"), 400, 500));
-        window_->show();
-        window_->activateWindow();
-        uitest::ProcessUntil([&] {
-            return window_->Count(QStringLiteral("windowinit")) > 0 &&
-                   QApplication::activeWindow() == window_.get();
-        });
-        window_->notifications.clear();
+        ASSERT_TRUE(uitest::ShowActive(*window_, 400, 500));
     }
     void TearDown() override {
         window_.reset();

@@ -58,12 +58,9 @@ class ProfileBarWindow : public ::testing::Test {
     }
     void TearDown() override { platform::SetProgramFolder(oldProgramFolder_); }
     ui::CMainWnd& wnd() { return world_.Window(); }
-    device::CVornelKeyboardDevice& keyboard() {
-        return *static_cast<device::CVornelKeyboardDevice*>(wnd().DeviceOfRow(0));
-    }
+    device::CVornelKeyboardDevice& keyboard() { return world_.Keyboard(); }
     QAbstractButton* Button(const char* name) {
-        return qobject_cast<QAbstractButton*>(
-            ui::FindSubControlByName(wnd().PageOfRow(0), QString::fromLatin1(name)));
+        return qobject_cast<QAbstractButton*>(world_.KeyboardPageControl(name));
     }
     std::string Folder() const {
         return bar_->List().ListPath().substr(0, bar_->List().ListPath().rfind('/') + 1);

@@ -1,6 +1,7 @@
 #include "ui_test_support.h"
 
 #include <sys/stat.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -163,6 +164,19 @@ void Press(QWidget* w, int key, const QString& text) {
     QCoreApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(w, &release);
+}
+
+bool ShowActive(RecordingWindow& window, int width, int height) {
+    if (!window.Create(nullptr, QStringLiteral("test"), width, height))
+        return false;
+    window.show();
+    window.activateWindow();
+    const bool started = ProcessUntil([&] {
+        return window.Count(QStringLiteral("windowinit")) > 0 &&
+               QApplication::activeWindow() == &window;
+    });
+    window.notifications.clear();
+    return started;
 }
 
 }  // namespace uitest

@@ -73,6 +73,10 @@ class RecordingWindow : public ui::Window {
     QString skinFile_;
 };
 
+// Creates `window` (width x height), shows it, makes it the active window
+// and waits for its start; the start's notifications are cleared.
+bool ShowActive(RecordingWindow& window, int width, int height);
+
 // User input delivered through the application (as the platform would).
 void Click(QWidget* w, QPoint pos = QPoint(-1, -1));
 void DoubleClick(QWidget* w, QPoint pos = QPoint(-1, -1));

@@ -53,14 +53,7 @@ class UserChangeTest : public ::testing::Test {
             std::make_unique<uitest::ScopedSkin>(std::vector<std::pair<std::string, std::string>>{
                 {"input.ui", uitest::UiDocument("root", kControls)}});
         window_ = std::make_unique<RecordingWindow>(QStringLiteral("input.ui"));
-        ASSERT_TRUE(window_->Create(nullptr, QStringLiteral("input"), 400, 400));
-        window_->show();
-        window_->activateWindow();
-        ASSERT_TRUE(uitest::ProcessUntil([&] {
-            return window_->Count(QStringLiteral("windowinit")) > 0 &&
-                   QApplication::activeWindow() == window_.get();
-        }));
-        window_->notifications.clear();
+        ASSERT_TRUE(uitest::ShowActive(*window_, 400, 400));
     }
     void TearDown() override {
         window_.reset();

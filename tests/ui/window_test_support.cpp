@@ -1,6 +1,7 @@
 #include "window_test_support.h"
 
 #include "hid/hid_backend.h"
+#include "ui/framework/control_ops.h"
 #include "ui/framework/skin.h"
 #include "ui/main_window/app_messages.h"
 #include "ui/main_window/control_classes.h"
@@ -58,6 +59,14 @@ bool WindowWorld::StartInTray() {
         return false;
     window_->StartInTray();
     return ProcessUntil([this] { return window_->Initialised(); }, 5000);
+}
+
+device::CVornelKeyboardDevice& WindowWorld::Keyboard() {
+    return *static_cast<device::CVornelKeyboardDevice*>(window_->DeviceOfRow(0));
+}
+
+QWidget* WindowWorld::KeyboardPageControl(const char* name) {
+    return ui::FindSubControlByName(window_->PageOfRow(0), QString::fromLatin1(name));
 }
 
 void WindowWorld::Close() {

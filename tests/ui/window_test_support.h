@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "device/keyboard_device.h"
 #include "sim/sim_backend.h"
 #include "sim/simulated_devices.h"
 #include "support/temp_dir.h"
@@ -29,6 +30,10 @@ class WindowWorld {
     // As the program does with --minimized: the window is never shown.
     bool StartInTray();
     ui::CMainWnd& Window() { return *window_; }
+    // The keyboard's object (row 0) and a control of its page by name (null
+    // when the page has none).
+    device::CVornelKeyboardDevice& Keyboard();
+    QWidget* KeyboardPageControl(const char* name);
     const std::string& UserFolders() const { return folders_.Root(); }
     sim::SimulatedDevices& Devices() { return *devices_; }
     // Closes the window as the close button does (the shutdown runs).

@@ -3,17 +3,9 @@
 # user picks reaches the device's settings record, the profile and the
 # picture; the skin panel changes the window's background.
 
-_profile_file() {
-    local f
-    for f in "$E2E_USER_DATA"/keyboard/*.Json; do
-        [ -f "$f" ] && { echo "$f"; return 0; }
-    done
-    return 1
-}
-
 _profile_green() {
     local f
-    f=$(_profile_file) || return 1
+    f=$(keyboard_profile_file) || return 1
     tr -d '\r' <"$f" | sed -n 's/^ *"Green" : \([0-9]*\),\?$/\1/p' | head -1
 }
 
@@ -21,31 +13,10 @@ _open_lighting_tab() {
     open_tab deng_Op_tab light_combo_modeSelect
 }
 
-# Selects item N of the mode combo from the keyboard, as a person may: a
-# click gives the combo the focus (Escape closes its list again), Home goes
-# to the first item and each Down to the next one. A person whose click
-# missed (the page still settling after a start) tries again.
-_pick_mode() {
-    local want=$1 i _
-    for _ in 1 2 3; do
-        click light_combo_modeSelect
-        sleep 0.3
-        key Escape
-        key Home
-        for ((i = 0; i < want; i++)); do key Down; done
-        wait_until 3 _selected_is light_combo_modeSelect "$want" && return 0
-    done
-    return 1
-}
-
-_selected_is() {
-    [ "$(json_get "$(drv_state "$1")" selected)" = "$2" ]
-}
-
 case_lighting_mode_17_disables_the_settings() {
     _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
-    _pick_mode 17
-    wait_until 5 _selected_is light_combo_modeSelect 17 || fail "mode 17 not selected"
+    pick_light_mode 17
+    wait_until 5 combo_selected_is light_combo_modeSelect 17 || fail "mode 17 not selected"
     local name
     for name in deng_7color_check deng_color_layout colorpallet_layout deng_fx_layout \
         deng_light_layout deng_speed_layout light_color_layout; do
@@ -57,8 +28,8 @@ case_lighting_mode_17_disables_the_settings() {
 
 case_lighting_green_300_is_held_at_255() {
     _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
-    _pick_mode 5
-    wait_until 5 _selected_is light_combo_modeSelect 5 || fail "mode 5 not selected"
+    pick_light_mode 5
+    wait_until 5 combo_selected_is light_combo_modeSelect 5 || fail "mode 5 not selected"
     click deng_edit_G
     key ctrl+a
     type_text 300
@@ -87,8 +58,8 @@ _profile_green_is() {
 
 case_lighting_swatch_clears_the_colourful_check() {
     _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
-    _pick_mode 5
-    wait_until 5 _selected_is light_combo_modeSelect 5 || fail "mode 5 not selected"
+    pick_light_mode 5
+    wait_until 5 combo_selected_is light_combo_modeSelect 5 || fail "mode 5 not selected"
     if [ "$(json_get "$(drv_state deng_7color_check)" checked)" != true ]; then
         click deng_7color_check
     fi
@@ -113,13 +84,13 @@ _record_byte_is() {
 
 case_lighting_mode_change_reaches_device_and_picture() {
     _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
-    _pick_mode 5
-    wait_until 5 _selected_is light_combo_modeSelect 5 || fail "mode 5 not selected"
+    pick_light_mode 5
+    wait_until 5 combo_selected_is light_combo_modeSelect 5 || fail "mode 5 not selected"
     sleep 1
     local x y w h
     read -r x y w h < <(drv_geometry device_key_light) || fail "no keyboard picture"
     screenshot "$E2E_SHOTS/light_before.png"
-    _pick_mode 17
+    pick_light_mode 17
     # Within 100 ms of the record reaching the device the picture is dark.
     wait_until 5 _record_mode_17 || fail "the device's record did not change"
     sleep 0.1
@@ -168,7 +139,7 @@ _device_mode_is() {
 # while; the user's mode stays in the profile and comes back to the keyboard.
 case_lighting_game_events_keep_the_users_mode() {
     _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
-    _pick_mode 5 || fail "mode 5 not selected"
+    pick_light_mode 5 || fail "mode 5 not selected"
     wait_until 5 _device_mode_is 5 || fail "the keyboard runs mode $(_device_mode), not 5"
     wait_until 5 _profile_mode_is 5 || fail "the profile has mode $(_profile_mode), not 5"
     instance_message Game_Kill 0 9
@@ -265,7 +236,7 @@ case_lighting_page_fits_both_languages_and_scales() {
 
 _profile_member() {
     local f
-    f=$(_profile_file) || return 1
+    f=$(keyboard_profile_file) || return 1
     tr -d '\r' <"$f" | sed -n "s/^ *\"$1\" : \\([0-9]*\\),\\?\$/\\1/p" | head -1
 }
 
@@ -286,7 +257,7 @@ _profile_mode_is() {
 case_lighting_mode_picked_in_the_open_list_reaches_the_keyboard() {
     _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
     app_devices_settled || fail "the devices did not settle"
-    _pick_mode 1
+    pick_light_mode 1
     wait_until 5 _record_mode_is 1 || fail "settings record mode: $(sim_byte keyboard settings 1)"
     local _
     for _ in 1 2 3; do
@@ -296,17 +267,17 @@ case_lighting_mode_picked_in_the_open_list_reaches_the_keyboard() {
         key Down
         sleep 0.2
         key Return
-        wait_until 3 _selected_is light_combo_modeSelect 2 && break
+        wait_until 3 combo_selected_is light_combo_modeSelect 2 && break
         _list_open light_combo_modeSelect && key Escape
     done
-    _selected_is light_combo_modeSelect 2 || fail "the combo shows $(drv_text light_combo_modeSelect)"
+    combo_selected_is light_combo_modeSelect 2 || fail "the combo shows $(drv_text light_combo_modeSelect)"
     wait_until 5 _record_mode_is 2 || fail "settings record mode: $(sim_byte keyboard settings 1)"
     wait_until 5 _profile_mode_is 2 || fail "profile SelectItem: $(_profile_member SelectItem)"
 }
 
 _profile_sum() {
     local f
-    f=$(_profile_file) || return 1
+    f=$(keyboard_profile_file) || return 1
     stat -c '%Y.%y %s' "$f" && sha1sum <"$f"
 }
 
@@ -315,7 +286,7 @@ _profile_sum() {
 case_lighting_tab_through_rgb_changes_nothing() {
     _open_lighting_tab || fail "the lighting page is not shown (its layout is not hosted)"
     app_devices_settled || fail "the devices did not settle"
-    _pick_mode 1
+    pick_light_mode 1
     wait_until 5 _record_mode_is 1 || fail "settings record mode: $(sim_byte keyboard settings 1)"
     if [ "$(json_get "$(drv_state deng_7color_check)" checked)" != true ]; then
         click deng_7color_check

@@ -4,34 +4,6 @@
 # keys" a drag across keys paints them in the picture, the profile's custom
 # group and the keyboard's colour table.
 
-_profile_file() {
-    local f
-    for f in "$E2E_USER_DATA"/keyboard/*.Json; do
-        [ -f "$f" ] && { echo "$f"; return 0; }
-    done
-    return 1
-}
-
-_selected_is() {
-    [ "$(json_get "$(drv_state "$1")" selected)" = "$2" ]
-}
-
-# Item N of the mode combo with the keyboard, as 60_lighting.sh does.
-_pick_mode() {
-    local want=$1 i _
-    for _ in 1 2 3; do
-        click light_combo_modeSelect
-        sleep 0.3
-        key Escape
-        key Home
-        for ((i = 0; i < want; i++)); do key Down; done
-        # Each step is a mode change the program carries out: on a busy
-        # machine the last one lands seconds later.
-        wait_until 15 _selected_is light_combo_modeSelect "$want" && return 0
-    done
-    return 1
-}
-
 # Counts the replacements of file $1 (each write is a rename, so a new
 # inode) until file $2 appears; prints the count.
 _count_writes() {
@@ -73,9 +45,9 @@ _record_is_edits() {
 
 case_lighting_palette_drag_paces_file_writes_and_sends() {
     open_tab deng_Op_tab light_combo_modeSelect || fail "the lighting page is not shown"
-    _pick_mode 5 || fail "mode 5 not selected"
+    pick_light_mode 5 || fail "mode 5 not selected"
     local file x y w h
-    file=$(_profile_file) || fail "no profile file"
+    file=$(keyboard_profile_file) || fail "no profile file"
     read -r x y w h < <(drv_geometry deng_Color_Pallet) || fail "no palette"
     sleep 1
     rm -f "$E2E_STATE/stop_count" "$E2E_STATE/stop_count.ready"
@@ -148,7 +120,7 @@ _table_slots() {
 
 case_lighting_custom_keys_drag_paints_q_w_e_r_blue() {
     open_tab deng_Op_tab light_combo_modeSelect || fail "the lighting page is not shown"
-    _pick_mode 19 || fail "mode 19 not selected"
+    pick_light_mode 19 || fail "mode 19 not selected"
     wait_until 5 drv_visible light_combo_custommodeSelect || fail "no custom group list"
     wait_until 5 drv_visible light_custom_hint || fail "no hint"
     note "hint: $(drv_text light_custom_hint)"
@@ -179,7 +151,7 @@ case_lighting_custom_keys_drag_paints_q_w_e_r_blue() {
     sleep 0.3
     screenshot "$E2E_SHOTS/custom_keys_qwer.png"
     local file colours
-    file=$(_profile_file) || fail "no profile file"
+    file=$(keyboard_profile_file) || fail "no profile file"
     colours=$(_group_colours "$file" "$group") || fail "no custom group $group in the profile"
     note "profile group $group: $(printf '%s' "$colours" | tr '\n' ';')"
     for k in 43 44 45 46; do
