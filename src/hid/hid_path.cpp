@@ -3,26 +3,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/text.h"
+
 namespace hid {
-
-namespace {
-
-char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = Lower(c);
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
 
 std::string MakeCollectionPath(std::string_view node, uint16_t vendorId, uint16_t productId,
                                int interfaceNumber, size_t collectionIndex,
@@ -49,7 +32,7 @@ uint32_t HexAfterMarker(std::string_view path, std::string_view marker) {
     for (size_t i = 0; i + marker.size() <= path.size(); ++i) {
         bool match = true;
         for (size_t k = 0; k < marker.size(); ++k) {
-            if (Lower(path[i + k]) != Lower(marker[k])) {
+            if (platform::LowerAscii(path[i + k]) != platform::LowerAscii(marker[k])) {
                 match = false;
                 break;
             }
@@ -61,13 +44,13 @@ uint32_t HexAfterMarker(std::string_view path, std::string_view marker) {
         while (p < path.size() && std::isspace(static_cast<unsigned char>(path[p]))) {
             ++p;
         }
-        if (p + 1 < path.size() && path[p] == '0' && Lower(path[p + 1]) == 'x' &&
-            p + 2 < path.size() && HexDigit(path[p + 2]) >= 0) {
+        if (p + 1 < path.size() && path[p] == '0' && platform::LowerAscii(path[p + 1]) == 'x' &&
+            p + 2 < path.size() && platform::HexDigitValue(path[p + 2]) >= 0) {
             p += 2;
         }
         uint32_t value = 0;
         for (int digits = 0; p < path.size() && digits < 8; ++p, ++digits) {
-            const int d = HexDigit(path[p]);
+            const int d = platform::HexDigitValue(path[p]);
             if (d < 0) {
                 break;
             }
@@ -84,15 +67,7 @@ std::string_view PathNode(std::string_view path) {
 }
 
 bool SamePathIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return platform::EqualsNoCase(a, b);
 }
 
 }  // namespace hid

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/file_io.h"
+#include "platform/text.h"
 #include "profile/default_data.h"
 #include "profile/identifiers.h"
 #include "profile/json_access.h"
@@ -126,14 +127,14 @@ std::string CheckMacroName(const std::string& name, const std::vector<std::strin
     if (!name.empty() && name.front() == ' ') {
         return "message_text_5_2";
     }
-    if (profile::Trim(name).empty()) {
+    if (platform::Trim(name).empty()) {
         return "message_text_5_1";
     }
     if (name.find_first_of("<>:\" /\\|?#%&*=") != std::string::npos) {
         return "message_text_37";
     }
     for (const std::string& other : names) {
-        if (profile::EqualsNoCase(other, name)) {
+        if (platform::EqualsNoCase(other, name)) {
             return "message_text_5";
         }
     }
@@ -145,7 +146,7 @@ std::string DefaultMacroName(const std::vector<std::string>& names) {
         const std::string candidate = "macro_" + std::to_string(n);
         bool used = false;
         for (const std::string& name : names) {
-            used = used || profile::EqualsNoCase(name, candidate);
+            used = used || platform::EqualsNoCase(name, candidate);
         }
         if (!used) {
             return candidate;
@@ -339,7 +340,7 @@ int MacroFiles::Import(const std::string& path, int* index, bool* cut) {
     const std::vector<std::string> names = Names();
     auto used = [&names](const std::string& candidate) {
         for (const std::string& name : names) {
-            if (profile::EqualsNoCase(name, candidate)) {
+            if (platform::EqualsNoCase(name, candidate)) {
                 return true;
             }
         }

@@ -5,20 +5,19 @@
 #include <cstdint>
 
 #include "pages/control_name.h"
+#include "platform/text.h"
 
 namespace pages {
 namespace {
 
+constexpr std::string_view kBlanks = " \t\r\n";
+
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return kBlanks.find(c) != std::string_view::npos;
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return platform::Trim(s, kBlanks);
 }
 
 // "l,t,r,b"; missing numbers are 0, each read like atoi.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -10,16 +11,13 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-std::string_view Trim(std::string_view s) {
-    const size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+std::string_view TrimBlanks(std::string_view s) {
+    return platform::Trim(s, kBlanks);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    a = Trim(a);
-    b = Trim(b);
+    a = TrimBlanks(a);
+    b = TrimBlanks(b);
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -63,7 +61,7 @@ std::vector<Line> SplitLines(std::string_view text) {
 
 // The section a "[name]" line opens, or nullopt for any other line.
 std::optional<std::string_view> SectionOf(std::string_view body) {
-    body = Trim(body);
+    body = TrimBlanks(body);
     if (body.empty() || body.front() != '[')
         return std::nullopt;
     const size_t close = body.find(']');
@@ -75,7 +73,7 @@ std::optional<std::string_view> KeyOf(std::string_view body) {
     const size_t eq = body.find('=');
     if (eq == std::string_view::npos)
         return std::nullopt;
-    const std::string_view name = Trim(body.substr(0, eq));
+    const std::string_view name = TrimBlanks(body.substr(0, eq));
     if (name.empty() || name.front() == ';')
         return std::nullopt;
     return name;
@@ -86,11 +84,11 @@ std::optional<std::string_view> KeyOf(std::string_view body) {
 std::optional<std::string> SetIniString(std::string_view text, std::string_view section,
                                         std::optional<std::string_view> key,
                                         std::optional<std::string_view> value) {
-    if (Trim(section).empty() || HasAny(section, kLineBreaks) || HasAny(section, "[]")) {
+    if (TrimBlanks(section).empty() || HasAny(section, kLineBreaks) || HasAny(section, "[]")) {
         return std::nullopt;
     }
-    if (key && (Trim(*key).empty() || HasAny(*key, kLineBreaks) || HasAny(*key, "=[") ||
-                Trim(*key).front() == ';')) {
+    if (key && (TrimBlanks(*key).empty() || HasAny(*key, kLineBreaks) || HasAny(*key, "=[") ||
+                TrimBlanks(*key).front() == ';')) {
         return std::nullopt;
     }
     if (value && HasAny(*value, kLineBreaks))
@@ -106,14 +104,14 @@ std::optional<std::string> SetIniString(std::string_view text, std::string_view 
     }
     std::string entry;
     if (key && value)
-        entry = std::string(Trim(*key)) + "=" + std::string(*value);
+        entry = std::string(TrimBlanks(*key)) + "=" + std::string(*value);
     if (first == lines.size()) {
         if (!key || !value)
             return std::string(text);
         std::string out(text);
         if (!out.empty() && out.back() != '\n')
             out += "\r\n";
-        return out + "[" + std::string(Trim(section)) + "]\r\n" + entry + "\r\n";
+        return out + "[" + std::string(TrimBlanks(section)) + "]\r\n" + entry + "\r\n";
     }
     size_t stop = first + 1;
     while (stop < lines.size() && !SectionOf(lines[stop].body))
@@ -139,7 +137,7 @@ std::optional<std::string> SetIniString(std::string_view text, std::string_view 
         } else if (value) {
             size_t last = first;
             for (size_t i = first + 1; i < stop; ++i) {
-                if (!Trim(lines[i].body).empty())
+                if (!TrimBlanks(lines[i].body).empty())
                     last = i;
             }
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),

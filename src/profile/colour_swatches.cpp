@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "profile/default_data.h"
 #include "profile/json_access.h"
 #include "profile/json_file_store.h"
@@ -23,16 +24,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 int SwatchIndex(const Json::Value& value, int fallback) {
     const auto index = json::Int(value);
     return index && *index >= 0 && *index < kSwatchCount ? static_cast<int>(*index) : fallback;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::optional<uint32_t> ColourOf(const Json::Value& entry) {
@@ -70,7 +61,7 @@ std::optional<uint32_t> ParseSwatchColour(std::string_view text) {
         return std::nullopt;
     uint32_t value = 0;
     for (char c : text) {
-        const int digit = HexDigit(c);
+        const int digit = platform::HexDigitValue(c);
         if (digit < 0)
             return std::nullopt;
         value = value << 4 | static_cast<uint32_t>(digit);

@@ -22,10 +22,4 @@ std::string FormatTimestampId(int64_t epochMilliseconds);
 // [A-Za-z0-9_-{}], so no separators, dots or control characters.
 bool IsPlainIdentifier(std::string_view id);
 
-// ASCII case-insensitive equality (the names the program generates and the
-// user types are compared this way; other characters compare exactly).
-bool EqualsNoCase(std::string_view a, std::string_view b);
-// `text` without leading and trailing white space (space, tab, CR, LF, VT, FF).
-std::string_view Trim(std::string_view text);
-
 }  // namespace profile

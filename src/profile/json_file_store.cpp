@@ -9,6 +9,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/file_io.h"
+#include "platform/text.h"
 
 namespace profile {
 
@@ -45,19 +46,6 @@ bool ParseJsonText(std::string_view text, Json::Value& out) {
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The \uXXXX escape at text[i] (i at the backslash), or -1.
 long EscapedUnit(const std::string& text, size_t i) {
     if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') {
@@ -65,7 +53,7 @@ long EscapedUnit(const std::string& text, size_t i) {
     }
     long value = 0;
     for (size_t k = i + 2; k < i + 6; ++k) {
-        const int digit = HexValue(text[k]);
+        const int digit = platform::HexDigitValue(text[k]);
         if (digit < 0) {
             return -1;
         }

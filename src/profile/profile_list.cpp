@@ -10,6 +10,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/file_io.h"
+#include "platform/text.h"
 #include "profile/identifiers.h"
 #include "profile/json_access.h"
 #include "profile/json_file_store.h"
@@ -152,7 +153,7 @@ bool ProfileList::CreateProfileFile(Json::Value document, const std::string& nam
 
 bool ProfileList::NameTaken(const List& list, const std::string& name, int except) const {
     for (size_t i = 0; i < list.entries.size(); ++i) {
-        if (static_cast<int>(i) != except && EqualsNoCase(list.entries[i].name, name)) {
+        if (static_cast<int>(i) != except && platform::EqualsNoCase(list.entries[i].name, name)) {
             return true;
         }
     }
@@ -201,7 +202,7 @@ void ProfileList::RebuildFromFiles(List& list) const {
             continue;
         }
         std::string name = json::StringOr(json::Member(document, "profilename"));
-        if (Trim(name).empty()) {
+        if (platform::Trim(name).empty()) {
             name = "profile" + std::to_string(list.entries.size() + 1);
         }
         std::string candidate = name;
@@ -328,7 +329,7 @@ int ProfileList::RenameProfile(const std::string& name) {
     if (selected_ < 0) {
         return kWriteFailed;
     }
-    if (Trim(name).empty()) {
+    if (platform::Trim(name).empty()) {
         return kNameBlank;
     }
     if (NameTaken(list, name, selected_)) {
@@ -416,7 +417,7 @@ int ProfileList::ImportProfile(const std::string& path, const std::string& name)
     if (list.entries.size() >= static_cast<size_t>(kMaxProfiles)) {
         return kListFull;
     }
-    std::string candidate = Trim(name).empty() ? std::string("profile") : name;
+    std::string candidate = platform::Trim(name).empty() ? std::string("profile") : name;
     for (int n = 1; NameTaken(list, candidate); ++n) {
         candidate += "(" + std::to_string(n) + ")";
     }

@@ -9,6 +9,7 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace sim {
 
@@ -25,24 +26,14 @@ std::string ToHex(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool FromHex(const std::string& s, std::vector<uint8_t>& out) {
     if (s.size() % 2 != 0) {
         return false;
     }
     out.assign(s.size() / 2, 0);
     for (size_t i = 0; i < out.size(); ++i) {
-        const int hi = HexValue(s[2 * i]);
-        const int lo = HexValue(s[2 * i + 1]);
+        const int hi = platform::HexDigitValue(s[2 * i]);
+        const int lo = platform::HexDigitValue(s[2 * i + 1]);
         if (hi < 0 || lo < 0) {
             return false;
         }

@@ -5,6 +5,7 @@
 
 #include "macro/macro_files.h"
 #include "platform/file_io.h"
+#include "platform/text.h"
 #include "profile/identifiers.h"
 #include "profile/json_file_store.h"
 #include "support/temp_dir.h"
@@ -226,7 +227,7 @@ TEST(MacroFiles, RandomOperationsKeepInvariants) {
     }
     for (size_t i = 0; i < list.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
-            EXPECT_FALSE(profile::EqualsNoCase(list[i], list[j]));
+            EXPECT_FALSE(platform::EqualsNoCase(list[i], list[j]));
         }
         macFiles.erase(files.MacroPath(static_cast<int>(i)));
     }

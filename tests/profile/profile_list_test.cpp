@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/file_io.h"
+#include "platform/text.h"
 #include "profile/identifiers.h"
 #include "profile/json_file_store.h"
 #include "profile/profile_data.h"
@@ -56,8 +57,8 @@ struct ListFixture {
         std::vector<std::string> paths;
         for (Json::ArrayIndex i = 0; i < entries.size(); ++i) {
             for (Json::ArrayIndex j = 0; j < i; ++j) {
-                EXPECT_FALSE(profile::EqualsNoCase(entries[i]["profilename"].asString(),
-                                                   entries[j]["profilename"].asString()));
+                EXPECT_FALSE(platform::EqualsNoCase(entries[i]["profilename"].asString(),
+                                                    entries[j]["profilename"].asString()));
             }
             const std::string path = dir.Path() + entries[i]["profileUUID"].asString() + ".Json";
             EXPECT_EQ(Parse(path)["profileUUID"].asString(), entries[i]["profileUUID"].asString());
