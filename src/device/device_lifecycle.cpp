@@ -4,40 +4,11 @@
 #include "platform/debug_output.h"
 
 namespace device {
-namespace {
-
-constexpr int kRowKeyboard = 0;
-constexpr int kRowMouse = 1;
-constexpr int kRowMousePad = 2;
-constexpr int kRowHeadset = 3;
-
-bool IsKeyboardType(int type) {
-    return type == hid::kDeviceKeyboard || type == hid::kDeviceKeyboardViaReceiver;
-}
-
-}  // namespace
 
 DeviceLifecycle::DeviceLifecycle(hid::DeviceSlotList& slots, LifecycleWindow& window)
     : slots_(slots), window_(window) {}
 
 DeviceLifecycle::~DeviceLifecycle() = default;
-
-int DeviceLifecycle::RowForType(int deviceType) {
-    switch (deviceType) {
-        case hid::kDeviceKeyboard:
-        case hid::kDeviceKeyboardViaReceiver:
-            return kRowKeyboard;
-        case hid::kDeviceMouse:
-        case hid::kDeviceMouseViaReceiver:
-            return kRowMouse;
-        case hid::kDeviceMousePad:
-            return kRowMousePad;
-        case hid::kDeviceHeadset:
-            return kRowHeadset;
-        default:
-            return -1;
-    }
-}
 
 void DeviceLifecycle::BindModel(int row, CVornelUSBDevice* device, LifecycleEntry* entry) {
     if (row >= 0 && row < static_cast<int>(devices_.size())) {
@@ -88,13 +59,26 @@ int DeviceLifecycle::IdentitySlot(const hid::DeviceSlot& slot, int index) const 
     return index;
 }
 
-bool DeviceLifecycle::ReachedThroughReceiver(const hid::DeviceSlot& slot, bool keyboard) const {
-    const int partnerIndex = keyboard ? slot.keyboardPartner : slot.mousePartner;
-    const hid::DeviceSlot partner = slots_.Get(static_cast<size_t>(partnerIndex));
+bool DeviceLifecycle::LinkedThroughReceiver(const ProductRow& product) const {
+    return product.kind == ProductKind::Keyboard ? keyboardLinked_ : MouseLinked();
+}
+
+namespace {
+
+// The slot that pairs a keyboard or mouse slot with the receiver.
+int PartnerOf(const hid::DeviceSlot& slot, const ProductRow& product) {
+    return product.kind == ProductKind::Keyboard ? slot.keyboardPartner : slot.mousePartner;
+}
+
+}  // namespace
+
+bool DeviceLifecycle::ReachedThroughReceiver(const hid::DeviceSlot& slot,
+                                             const ProductRow& product) const {
+    const hid::DeviceSlot partner = slots_.Get(static_cast<size_t>(PartnerOf(slot, product)));
     if (partner.deviceType != hid::kDeviceReceiver || !partner.present || partner.path.empty()) {
         return false;
     }
-    return keyboard ? keyboardLinked_ : MouseLinked();
+    return LinkedThroughReceiver(product);
 }
 
 bool DeviceLifecycle::OpenCommandChannel(CVornelUSBDevice& device, const std::string& path,
@@ -104,8 +88,7 @@ bool DeviceLifecycle::OpenCommandChannel(CVornelUSBDevice& device, const std::st
     bool ok = false;
     if (CVornelUSBDevice::IsReceiverType(type)) {
         channel.DirectPack().Close();
-        ok = channel.BindReceiver(path,
-                                  IsKeyboardType(type) ? hid::kTargetKeyboard : hid::kTargetMouse);
+        ok = channel.BindReceiver(path, ProductOfType(type)->receiverTarget);
     } else {
         channel.UnbindReceiver();
         ok = channel.DirectPack().Open(path, true, true, true, false);
@@ -123,7 +106,8 @@ void DeviceLifecycle::OpenEventInterface(int row, const std::string& path, int t
 
 void DeviceLifecycle::Attach(int slotIndex) {
     const hid::DeviceSlot slot = slots_.Get(static_cast<size_t>(slotIndex));
-    const int row = RowForType(slot.deviceType);
+    const ProductRow* product = ProductOfType(slot.deviceType);
+    const int row = BarRowOfType(slot.deviceType);
     CVornelUSBDevice* device = Device(row);
     LifecycleEntry* entry = Entry(row);
     if (device == nullptr) {
@@ -133,10 +117,9 @@ void DeviceLifecycle::Attach(int slotIndex) {
         OpenEventInterface(row, slot.path, slot.deviceType);
         return;
     }
-    const bool keyboard = IsKeyboardType(slot.deviceType);
     const bool wired = !CVornelUSBDevice::IsReceiverType(slot.deviceType);
-    if ((keyboard || row == kRowMouse) && wired && device->CommandChannel().ReceiverMode() &&
-        device->IsCommandChannelOpen() && ReachedThroughReceiver(slot, keyboard)) {
+    if (product->receiverType != 0 && wired && device->CommandChannel().ReceiverMode() &&
+        device->IsCommandChannelOpen() && ReachedThroughReceiver(slot, *product)) {
         ConnectionSwitch(slotIndex, true);
         return;
     }
@@ -155,18 +138,18 @@ void DeviceLifecycle::Attach(int slotIndex) {
 
 void DeviceLifecycle::AttachThroughReceiver(int slotIndex) {
     const hid::DeviceSlot slot = slots_.Get(static_cast<size_t>(slotIndex));
-    const int row = RowForType(slot.deviceType);
+    const int row = BarRowOfType(slot.deviceType);
     CVornelUSBDevice* device = Device(row);
     if (device == nullptr) {
         return;
     }
     if (slot.interfaceRole == hid::kRoleConsumer) {
-        OpenEventInterface(row, slots_.Get(hid::kSlotReceiverConsumer).path, slot.deviceType);
+        OpenEventInterface(row, slots_.Get(kSlotReceiverConsumer).path, slot.deviceType);
         return;
     }
-    const std::string path = slots_.Get(hid::kSlotReceiver).path;
+    const std::string path = slots_.Get(kSlotReceiver).path;
     if (!device->IsCommandChannelOpen() && OpenCommandChannel(*device, path, slot.deviceType)) {
-        const int identity = slot.linked ? IdentitySlot(slot, slotIndex) : hid::kSlotReceiver;
+        const int identity = slot.linked ? IdentitySlot(slot, slotIndex) : kSlotReceiver;
         device->SetSlotRecord(slots_.Get(static_cast<size_t>(identity)));
     }
     if (LifecycleEntry* entry = Entry(row)) {
@@ -212,16 +195,14 @@ void DeviceLifecycle::ConnectionSwitch(int slotIndex, bool toWired) {
     if (!slot.linked) {
         return;
     }
-    const bool keyboard = IsKeyboardType(slot.deviceType);
-    const int row = keyboard ? kRowKeyboard : kRowMouse;
+    const ProductRow& product = *ProductOfType(slot.deviceType);
+    const int row = product.barRow;
     CVornelUSBDevice* device = Device(row);
     if (device == nullptr) {
         return;
     }
-    const int partnerIndex = keyboard ? slot.keyboardPartner : slot.mousePartner;
-    const std::string receiverPath = slots_.Get(static_cast<size_t>(partnerIndex)).path;
-    const int receiverType =
-        keyboard ? hid::kDeviceKeyboardViaReceiver : hid::kDeviceMouseViaReceiver;
+    const std::string receiverPath = slots_.Get(static_cast<size_t>(PartnerOf(slot, product))).path;
+    const int receiverType = product.receiverType;
     const int type = toWired ? static_cast<int>(slot.deviceType) : receiverType;
     const bool ok = OpenCommandChannel(*device, toWired ? slot.path : receiverPath, type);
     if (!ok) {
@@ -247,9 +228,10 @@ void DeviceLifecycle::ConnectionSwitch(int slotIndex, bool toWired) {
     }
 }
 
-void DeviceLifecycle::DeviceLost(int slotIndex, bool keyboard) {
+void DeviceLifecycle::DeviceLost(int slotIndex) {
     const hid::DeviceSlot slot = slots_.Get(static_cast<size_t>(slotIndex));
-    const int row = keyboard ? kRowKeyboard : kRowMouse;
+    const ProductRow& product = *ProductOfType(slot.deviceType);
+    const int row = product.barRow;
     CVornelUSBDevice* device = Device(row);
     if (device == nullptr) {
         return;
@@ -257,18 +239,15 @@ void DeviceLifecycle::DeviceLost(int slotIndex, bool keyboard) {
     if (slot.interfaceRole == hid::kRoleConsumer) {
         device->CloseEventChannel();
         // A device still linked through the receiver keeps its events.
-        const bool linked = keyboard ? keyboardLinked_ : MouseLinked();
-        if (!CVornelUSBDevice::IsReceiverType(slot.deviceType) && linked) {
-            OpenEventInterface(
-                row, receiverConsumerPath_,
-                keyboard ? hid::kDeviceKeyboardViaReceiver : hid::kDeviceMouseViaReceiver);
+        if (!CVornelUSBDevice::IsReceiverType(slot.deviceType) && LinkedThroughReceiver(product)) {
+            OpenEventInterface(row, receiverConsumerPath_, product.receiverType);
         }
         return;
     }
-    platform::DebugOutput(keyboard ? "键盘设备丢失" : "鼠标设备丢失");
+    platform::DebugOutput(product.lostText);
     const bool wiredSlot = !CVornelUSBDevice::IsReceiverType(slot.deviceType);
     if (wiredSlot && device->IsCommandChannelOpen() && !device->CommandChannel().ReceiverMode() &&
-        ReachedThroughReceiver(slot, keyboard)) {
+        ReachedThroughReceiver(slot, product)) {
         ConnectionSwitch(slotIndex, false);
         return;
     }
@@ -281,13 +260,6 @@ void DeviceLifecycle::DeviceLost(int slotIndex, bool keyboard) {
     Release(row);
 }
 
-void DeviceLifecycle::KeyboardLost(int slot) {
-    DeviceLost(slot, true);
-}
-void DeviceLifecycle::MouseLost(int slot) {
-    DeviceLost(slot, false);
-}
-
 void DeviceLifecycle::DetachFromReceiver(int row) {
     CVornelUSBDevice* device = Device(row);
     if (device != nullptr && device->EventChannel().ReceiverMode()) {
@@ -295,50 +267,65 @@ void DeviceLifecycle::DetachFromReceiver(int row) {
     }
 }
 
+void DeviceLifecycle::ReceiverArrived(const hid::DeviceSlot& slot) {
+    if (slot.interfaceRole == hid::kRoleCommand) {
+        receiverCommandPath_ = slot.path;
+        // A handle kept from an earlier receiver on this path is dead.
+        if (auto pack = hid::CShareHidPackMgr::Instance().Get(slot.path)) {
+            std::lock_guard lock(pack->TransferLock());
+            pack->Close();
+        }
+    } else if (slot.interfaceRole == hid::kRoleConsumer) {
+        receiverConsumerPath_ = slot.path;
+    }
+    window_.StartReceiverPoll(kReceiverPollFirstMs);
+}
+
+void DeviceLifecycle::ReceiverRemoved(const hid::DeviceSlot& slot) {
+    receiverAttached_ = false;
+    // The presence check may already have cleared the mouse-linked flag;
+    // every device reached through the receiver is lost now.
+    for (const ProductRow& product : BarProducts()) {
+        CVornelUSBDevice* device = Device(product.barRow);
+        if (product.receiverType == 0 || device == nullptr) {
+            continue;
+        }
+        if (device->EventChannel().ReceiverMode()) {
+            device->CloseEventChannel();
+        }
+        if (device->IsCommandChannelOpen() && device->CommandChannel().ReceiverMode()) {
+            platform::DebugOutput(product.lostText);
+            Release(product.barRow);
+        }
+    }
+    keyboardLinked_ = false;
+    slots_.MouseLinked().store(false);
+    std::string& path =
+        slot.interfaceRole == hid::kRoleConsumer ? receiverConsumerPath_ : receiverCommandPath_;
+    if (auto pack = hid::CShareHidPackMgr::Instance().Get(path)) {
+        std::lock_guard lock(pack->TransferLock());
+        pack->Close();
+    }
+    path.clear();
+}
+
 void DeviceLifecycle::OnDeviceArrived(int slotIndex) {
     if (slotIndex < 0 || slotIndex >= static_cast<int>(slots_.Size())) {
         return;
     }
     const hid::DeviceSlot slot = slots_.Get(static_cast<size_t>(slotIndex));
-    switch (slot.deviceType) {
-        case hid::kDeviceKeyboard:
-        case hid::kDeviceKeyboardViaReceiver:
-            keyboardPresent_ = true;
-            platform::DebugOutput("添加一个键盘设备");
-            Attach(slotIndex);
-            break;
-        case hid::kDeviceMouse:
-            mousePresent_ = true;
-            platform::DebugOutput("添加一个鼠标设备");
-            Attach(slotIndex);
-            break;
-        case hid::kDeviceMouseViaReceiver:
-            platform::DebugOutput("添加一个鼠标设备");
-            Attach(slotIndex);
-            break;
-        case hid::kDeviceMousePad:
-            platform::DebugOutput("添加一个鼠标垫设备");
-            Attach(slotIndex);
-            break;
-        case hid::kDeviceHeadset:
-            Attach(slotIndex);
-            break;
-        case hid::kDeviceReceiver:
-            platform::DebugOutput("添加一个Dongle设备");
-            if (slot.interfaceRole == hid::kRoleCommand) {
-                receiverCommandPath_ = slot.path;
-                // A handle kept from an earlier receiver on this path is dead.
-                if (auto pack = hid::CShareHidPackMgr::Instance().Get(slot.path)) {
-                    std::lock_guard lock(pack->TransferLock());
-                    pack->Close();
-                }
-            } else if (slot.interfaceRole == hid::kRoleConsumer) {
-                receiverConsumerPath_ = slot.path;
+    if (const ProductRow* product = ProductOfType(slot.deviceType)) {
+        if (product->arrivedText != nullptr) {
+            platform::DebugOutput(product->arrivedText);
+        }
+        if (product->kind == ProductKind::Receiver) {
+            ReceiverArrived(slot);
+        } else {
+            if (slot.deviceType == product->deviceType) {
+                wiredPresent_[static_cast<size_t>(product->barRow)] = true;
             }
-            window_.StartReceiverPoll(kReceiverPollFirstMs);
-            break;
-        default:
-            break;
+            Attach(slotIndex);
+        }
     }
     window_.RefreshNoDeviceIndicator();
     window_.WakeUp();
@@ -349,66 +336,24 @@ void DeviceLifecycle::OnDeviceRemoved(int slotIndex) {
         return;
     }
     const hid::DeviceSlot slot = slots_.Get(static_cast<size_t>(slotIndex));
-    switch (slot.deviceType) {
-        case hid::kDeviceKeyboard:
-        case hid::kDeviceKeyboardViaReceiver:
-            platform::DebugOutput("删除一个键盘设备");
-            KeyboardLost(slotIndex);
-            keyboardPresent_ = false;
-            break;
-        case hid::kDeviceMouse:
-        case hid::kDeviceMouseViaReceiver:
-            platform::DebugOutput("删除一个鼠标设备");
-            MouseLost(slotIndex);
-            mousePresent_ = false;
-            break;
-        case hid::kDeviceMousePad:
-            platform::DebugOutput("删除一个鼠标垫设备");
-            if (slot.interfaceRole == hid::kRoleConsumer) {
-                if (CVornelUSBDevice* pad = Device(kRowMousePad)) {
-                    pad->CloseEventChannel();
-                }
-            } else {
-                Release(kRowMousePad);
-            }
-            break;
-        case hid::kDeviceHeadset:
-            if (CVornelUSBDevice* headset = Device(kRowHeadset)) {
-                headset->CloseEventChannel();
-            }
-            Release(kRowHeadset);
-            break;
-        case hid::kDeviceReceiver: {
-            receiverAttached_ = false;
-            platform::DebugOutput("删除一个Dongle设备");
-            // The presence check may already have cleared the mouse-linked
-            // flag; every device reached through the receiver is lost now.
-            for (int row : {kRowKeyboard, kRowMouse}) {
-                CVornelUSBDevice* device = Device(row);
-                if (device == nullptr) {
-                    continue;
-                }
-                if (device->EventChannel().ReceiverMode()) {
-                    device->CloseEventChannel();
-                }
-                if (device->IsCommandChannelOpen() && device->CommandChannel().ReceiverMode()) {
-                    platform::DebugOutput(row == kRowKeyboard ? "键盘设备丢失" : "鼠标设备丢失");
-                    Release(row);
-                }
-            }
-            keyboardLinked_ = false;
-            slots_.MouseLinked().store(false);
-            std::string& path = slot.interfaceRole == hid::kRoleConsumer ? receiverConsumerPath_
-                                                                         : receiverCommandPath_;
-            if (auto pack = hid::CShareHidPackMgr::Instance().Get(path)) {
-                std::lock_guard lock(pack->TransferLock());
-                pack->Close();
-            }
-            path.clear();
-            break;
+    if (const ProductRow* product = ProductOfType(slot.deviceType)) {
+        if (product->removedText != nullptr) {
+            platform::DebugOutput(product->removedText);
         }
-        default:
-            break;
+        if (product->kind == ProductKind::Receiver) {
+            ReceiverRemoved(slot);
+        } else if (product->receiverType != 0) {
+            DeviceLost(slotIndex);
+            wiredPresent_[static_cast<size_t>(product->barRow)] = false;
+        } else {
+            CVornelUSBDevice* device = Device(product->barRow);
+            if (device != nullptr && SlotCarriesEvents(slot)) {
+                device->CloseEventChannel();
+            }
+            if (slot.interfaceRole != hid::kRoleConsumer) {
+                Release(product->barRow);
+            }
+        }
     }
     window_.RefreshNoDeviceIndicator();
 }
@@ -437,33 +382,33 @@ void DeviceLifecycle::ReceiverLinkPoll() {
 
     if (keyboardUp && !keyboardLinked_) {
         keyboardLinked_ = true;
-        slots_.SetPresent(hid::kSlotReceiver, true);
-        slots_.SetPresent(hid::kSlotReceiverConsumer, true);
-        AttachThroughReceiver(hid::kSlotReceiverKeyboard);
-        AttachThroughReceiver(hid::kSlotReceiverKeyboardConsumer);
+        slots_.SetPresent(kSlotReceiver, true);
+        slots_.SetPresent(kSlotReceiverConsumer, true);
+        AttachThroughReceiver(kSlotReceiverKeyboard);
+        AttachThroughReceiver(kSlotReceiverKeyboardConsumer);
         receiverAttached_ = true;
     } else if (!keyboardUp && keyboardLinked_) {
         keyboardLinked_ = false;
-        DetachFromReceiver(kRowKeyboard);
-        KeyboardLost(hid::kSlotReceiverKeyboard);
-        if (keyboardPresent_) {
-            Attach(hid::kSlotKeyboard);
-            Attach(hid::kSlotKeyboardConsumer);
+        DetachFromReceiver(ProductOf(ProductKind::Keyboard).barRow);
+        DeviceLost(kSlotReceiverKeyboard);
+        if (KeyboardPresent()) {
+            Attach(kSlotKeyboard);
+            Attach(kSlotKeyboardConsumer);
         }
     }
 
     if (mouseUp && !MouseLinked()) {
         slots_.MouseLinked().store(true);
-        slots_.SetPresent(hid::kSlotReceiver, true);
-        slots_.SetPresent(hid::kSlotReceiverConsumer, true);
-        AttachThroughReceiver(hid::kSlotReceiverMouse);
-        AttachThroughReceiver(hid::kSlotReceiverMouseConsumer);
+        slots_.SetPresent(kSlotReceiver, true);
+        slots_.SetPresent(kSlotReceiverConsumer, true);
+        AttachThroughReceiver(kSlotReceiverMouse);
+        AttachThroughReceiver(kSlotReceiverMouseConsumer);
         receiverAttached_ = true;
     } else if (!mouseUp && MouseLinked()) {
         slots_.MouseLinked().store(false);
-        DetachFromReceiver(kRowMouse);
-        if (!mousePresent_) {
-            MouseLost(hid::kSlotReceiverMouse);
+        DetachFromReceiver(ProductOf(ProductKind::Mouse).barRow);
+        if (!MousePresent()) {
+            DeviceLost(kSlotReceiverMouse);
         }
     }
     window_.StartReceiverPoll(kReceiverPollMs);

@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "device/device_models.h"
+#include "device/device_registry.h"
 #include "device/usb_device.h"
 #include "hid/report_channel.h"
 #include "hid/supported_devices.h"
@@ -64,15 +64,13 @@ class DeviceLifecycle {
     int CurrentRow() const;
     bool AnyEntryShown() const;
 
-    bool KeyboardPresent() const { return keyboardPresent_; }
-    bool MousePresent() const { return mousePresent_; }
+    // Present on their own (wired) interfaces.
+    bool KeyboardPresent() const { return WiredPresent(ProductOf(ProductKind::Keyboard).barRow); }
+    bool MousePresent() const { return WiredPresent(ProductOf(ProductKind::Mouse).barRow); }
     bool KeyboardLinked() const { return keyboardLinked_; }
     bool MouseLinked() const { return slots_.MouseLinked().load(); }
     bool ReceiverAttached() const { return receiverAttached_; }
     const std::string& ReceiverCommandPath() const { return receiverCommandPath_; }
-
-    // The model row a slot's device belongs to, -1 for the receiver.
-    static int RowForType(int deviceType);
 
     static constexpr int kReceiverPollFirstMs = 200;
     static constexpr int kReceiverPollMs = 1500;
@@ -85,20 +83,25 @@ class DeviceLifecycle {
     void Release(int row);
     // Moves the keyboard or mouse of wired slot `slot` to its cable or to the receiver.
     void ConnectionSwitch(int slot, bool toWired);
-    void KeyboardLost(int slot);
-    void MouseLost(int slot);
-    void DeviceLost(int slot, bool keyboard);
+    // A device that can also be reached through the receiver lost slot `slot`.
+    void DeviceLost(int slot);
+    void ReceiverRemoved(const hid::DeviceSlot& slot);
+    void ReceiverArrived(const hid::DeviceSlot& slot);
     void DetachFromReceiver(int row);
-    bool ReachedThroughReceiver(const hid::DeviceSlot& slot, bool keyboard) const;
+    bool ReachedThroughReceiver(const hid::DeviceSlot& slot, const ProductRow& product) const;
+    bool LinkedThroughReceiver(const ProductRow& product) const;
     int IdentitySlot(const hid::DeviceSlot& slot, int index) const;
+    bool WiredPresent(int row) const {
+        return row >= 0 && row < static_cast<int>(wiredPresent_.size()) &&
+               wiredPresent_[static_cast<size_t>(row)];
+    }
 
     hid::DeviceSlotList& slots_;
     LifecycleWindow& window_;
-    std::array<CVornelUSBDevice*, kDeviceModels.size()> devices_{};
-    std::array<LifecycleEntry*, kDeviceModels.size()> entries_{};
+    std::array<CVornelUSBDevice*, kBarRowCount> devices_{};
+    std::array<LifecycleEntry*, kBarRowCount> entries_{};
+    std::array<bool, kBarRowCount> wiredPresent_{};
 
-    bool keyboardPresent_ = false;
-    bool mousePresent_ = false;
     bool keyboardLinked_ = false;
     bool receiverAttached_ = false;
     std::string receiverCommandPath_;

@@ -14,8 +14,6 @@
 namespace device {
 namespace {
 
-constexpr uint16_t kVendor = 0x320F;
-constexpr uint16_t kKeyboardProduct = 0x22AB;
 constexpr const char* kResyncText = "接收到自动添加设备的同步信息要求";
 
 bool IsOk(int result) {
@@ -141,7 +139,8 @@ int CVornelKeyboardDevice::ReadDeviceTables() {
             commandChannel_.ReceiverMode() ? commandChannel_.ReceiverPack() : nullptr;
         const hid::HidAttributes a =
             shared ? shared->Attributes() : commandChannel_.DirectPack().Attributes();
-        if (a.vendorId == kVendor && a.productId == kKeyboardProduct &&
+        const ProductRow& keyboard = ProductOf(ProductKind::Keyboard);
+        if (a.vendorId == keyboard.vendorId && a.productId == keyboard.productId &&
             a.versionNumber < kFirstCurrentRelease && mainWindow_ != nullptr) {
             mainWindow_->SendToWindow(kMsgFirmwareUpgrade, a.productId, a.versionNumber);
         }

@@ -15,6 +15,7 @@ class ProfiledDevice : public CVornelUSBDevice {
 
     P& Profile() { return profile_; }
     const P& Profile() const { return profile_; }
+    profile::CBasicProfiledata* BasicProfile() override { return &profile_; }
 
     void BindProfilePaths() override {
         profile_.SetDefaultDataPath(DefaultDataFile());

@@ -70,6 +70,22 @@ void CVornelUSBDevice::ShutdownThreads() {
     StopEventThread();
 }
 
+void CVornelUSBDevice::Configure(const ProductRow& product) {
+    SetPageLayoutName(product.pageLayout);
+    SetKeyButtonCount(product.keyCount);
+    SetLedCount(product.ledCount);
+    SetModelRow(product.barRow);
+    SetBatteryWidgetEnabled(product.batteryWidget);
+    SetDeviceFolder(product.dataFolder);
+    SetDeviceIndex(product.deviceIndex);
+    SetLightConfigName(product.lightConfigName);
+}
+
+bool CVornelUSBDevice::IsReceiverType(int type) {
+    const ProductRow* product = ProductOfType(type);
+    return product != nullptr && product->receiverType == type;
+}
+
 void CVornelUSBDevice::SetKeyButtonCount(int n) {
     keyButtonCount_ = std::clamp(n, 0, 170);
     keyButtons_.assign(static_cast<size_t>(keyButtonCount_), -1);

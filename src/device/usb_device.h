@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device/device_registry.h"
 #include "device/device_views.h"
 #include "device/led_colours.h"
 #include "device/preview_effects.h"
@@ -51,7 +52,13 @@ class CVornelUSBDevice {
 
     virtual std::string GetClass() const { return "VornelUSBDevice"; }
 
-    // Configuration, in the order the main window calls it.
+    // The facts of its product row (layout, counts, data folder, profile
+    // record, battery widget); called once, before the page is built.
+    void Configure(const ProductRow& product);
+    // Its profile data as the part every device's profile shares.
+    virtual profile::CBasicProfiledata* BasicProfile() { return nullptr; }
+
+    // Configuration the window adds, and the single setters tests use.
     void SetPageLayoutName(const std::string& name) { pageLayoutName_ = name; }
     void SetMainWindow(MainWindowLink* window) { mainWindow_ = window; }
     void SetPageView(DevicePageView* view) { pageView_ = view; }
@@ -208,7 +215,8 @@ class CVornelUSBDevice {
     // addresses the mouse behind the receiver; 0 otherwise.
     int SendLinkKeepAlive();
 
-    static bool IsReceiverType(int type) { return type == 9 || type == 6; }
+    // True for the kind codes of devices reached through the receiver.
+    static bool IsReceiverType(int type);
 
     // Leaves the receiver event service and stops and joins the event
     // thread; once it returns no worker calls into this device. Subclass

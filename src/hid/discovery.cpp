@@ -95,7 +95,7 @@ void DiscoveryPass::CheckPresence(const platform::StopEvent* abandonOn) {
         if (InterfacePresent(slot.path)) {
             continue;
         }
-        if (slot.vendorId == kVendorMain && slot.productId == kProductReceiver) {
+        if (slot.deviceType == kDeviceReceiver) {
             slots.MouseLinked().store(false);
         }
         bool wasPresent = false;

@@ -1,86 +1,17 @@
 #include "hid/supported_devices.h"
 
-#include <cctype>
+#include <utility>
+
+#include "hid/hid_path.h"
 
 namespace hid {
 
 namespace {
 
-SupportedDeviceEntry Row(uint16_t vid, uint16_t pid, uint16_t mi, uint16_t col, uint16_t type,
-                         uint16_t role, uint16_t page, uint16_t usage, uint16_t linked,
-                         uint16_t keyboardPartner, uint16_t mousePartner) {
-    SupportedDeviceEntry e;
-    e.vendorId = vid;
-    e.productId = pid;
-    e.interfaceNumber = mi;
-    e.collectionNumber = col;
-    e.deviceType = type;
-    e.interfaceRole = role;
-    e.present = 0;
-    e.usagePage = page;
-    e.usage = usage;
-    e.linked = linked;
-    e.keyboardPartner = keyboardPartner;
-    e.mousePartner = mousePartner;
-    return e;
-}
-
-std::array<SupportedDeviceEntry, kSlotCount> BuildTable() {
-    return {{
-        Row(0x320F, 0x22AB, 1, 4, 1, 0, 0xFF1C, 0x92, 1, 4, 0),
-        Row(0x320F, 0x22AB, 1, 3, 1, 255, 0x000C, 0x01, 1, 5, 0),
-        Row(0x320F, 0x0000, 1, 4, 9, 0, 0xFF1C, 0x92, 1, 0, 0),
-        Row(0x320F, 0x0000, 1, 3, 9, 255, 0x000C, 0x01, 1, 1, 0),
-        Row(0x320F, 0x22AA, 1, 4, 10, 0, 0xFF1C, 0x92, 1, 0, 6),
-        Row(0x320F, 0x22AA, 1, 3, 10, 255, 0x000C, 0x01, 1, 1, 7),
-        Row(0x0000, 0x0000, 1, 2, 2, 0, 0xFF1C, 0x92, 1, 0, 4),
-        Row(0x0000, 0x0000, 0, 3, 2, 255, 0x000C, 0x01, 1, 0, 5),
-        Row(0x320F, 0x0000, 1, 4, 6, 0, 0xFF1C, 0x92, 1, 0, 6),
-        Row(0x320F, 0x0000, 1, 3, 6, 255, 0x000C, 0x01, 1, 0, 7),
-        Row(0x320F, 0x1004, 1, 4, 3, 0, 0xFF1C, 0x92, 0, 0, 0),
-        Row(0x320F, 0x1004, 1, 3, 3, 255, 0x000C, 0x01, 0, 0, 0),
-        Row(0x0C76, 0x1630, 3, 0, 7, 0, 0x000C, 0x01, 0, 0, 0),
-    }};
-}
-
-// Case-insensitive search for an ASCII marker, then "%x" on what follows
-// (leading white space and an optional "0x" accepted as sscanf does).
+// "%x" after the marker into the caller's 16-bit field: the low bits kept,
+// as a truncating store would.
 uint16_t ParseAfter(const std::string& path, const char* marker) {
-    const std::string m(marker);
-    if (path.size() < m.size()) {
-        return 0;
-    }
-    for (size_t i = 0; i + m.size() <= path.size(); ++i) {
-        bool same = true;
-        for (size_t k = 0; k < m.size(); ++k) {
-            if (std::tolower(static_cast<unsigned char>(path[i + k])) !=
-                std::tolower(static_cast<unsigned char>(m[k]))) {
-                same = false;
-                break;
-            }
-        }
-        if (!same) {
-            continue;
-        }
-        size_t p = i + m.size();
-        while (p < path.size() && std::isspace(static_cast<unsigned char>(path[p]))) {
-            ++p;
-        }
-        if (p + 1 < path.size() && path[p] == '0' && (path[p + 1] == 'x' || path[p + 1] == 'X') &&
-            p + 2 < path.size() && std::isxdigit(static_cast<unsigned char>(path[p + 2]))) {
-            p += 2;
-        }
-        uint32_t value = 0;
-        while (p < path.size() && std::isxdigit(static_cast<unsigned char>(path[p]))) {
-            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(path[p])));
-            value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-            ++p;
-        }
-        // The caller's field is 16 bits wide; keep the low bits as a
-        // truncating store would.
-        return static_cast<uint16_t>(value);
-    }
-    return 0;
+    return static_cast<uint16_t>(HexAfterMarker(path, marker));
 }
 
 bool SameFour(const SupportedDeviceEntry& e, const DeviceCandidate& c) {
@@ -97,11 +28,6 @@ bool IsFree(const DeviceSlot& s) {
 }
 
 }  // namespace
-
-const std::array<SupportedDeviceEntry, kSlotCount>& SupportedDeviceTable() {
-    static const std::array<SupportedDeviceEntry, kSlotCount> table = BuildTable();
-    return table;
-}
 
 uint16_t ParseVendorId(const std::string& path) {
     return ParseAfter(path, "vid_");
@@ -126,20 +52,8 @@ DeviceCandidate CandidateFromPath(const std::string& path) {
     return c;
 }
 
-int FindModelRow(uint16_t vendorId, uint16_t productId, uint16_t deviceType,
-                 uint16_t interfaceRole) {
-    const auto& table = SupportedDeviceTable();
-    for (size_t i = 0; i < table.size(); ++i) {
-        const auto& e = table[i];
-        if (e.vendorId == vendorId && e.productId == productId && e.deviceType == deviceType &&
-            e.interfaceRole == interfaceRole) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-DeviceSlotList::DeviceSlotList() : slots_(SupportedDeviceTable()) {}
+DeviceSlotList::DeviceSlotList(std::vector<SupportedDeviceEntry> table)
+    : table_(std::move(table)), slots_(table_) {}
 
 DeviceSlot DeviceSlotList::Get(size_t i) const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -194,7 +108,7 @@ bool DeviceSlotList::FreeIfPath(size_t i, const std::string& path, bool& wasPres
 
 bool DeviceSlotList::FirstStageMatch(const DeviceCandidate& candidate) const {
     bool known = false;
-    for (const auto& row : SupportedDeviceTable()) {
+    for (const auto& row : table_) {
         if (SameFour(row, candidate)) {
             known = true;
             break;
@@ -214,7 +128,7 @@ bool DeviceSlotList::FirstStageMatch(const DeviceCandidate& candidate) const {
 
 bool DeviceSlotList::FullMatch(DeviceCandidate& candidate, int& slotIndex) {
     const SupportedDeviceEntry* row = nullptr;
-    for (const auto& e : SupportedDeviceTable()) {
+    for (const auto& e : table_) {
         if (SameSix(e, candidate)) {
             row = &e;
             break;

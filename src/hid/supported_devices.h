@@ -1,8 +1,8 @@
-// The fixed list of HID interfaces the program drives, the device slots
-// built from it, and the matching rules the discovery thread binds with.
+// The device slots built from the table of HID interfaces the program
+// drives (the device registry's), and the matching rules the discovery
+// thread binds with.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -26,13 +26,6 @@ enum DeviceType : uint16_t {
 inline constexpr uint16_t kRoleCommand = 0;
 inline constexpr uint16_t kRoleConsumer = 255;
 
-inline constexpr uint16_t kVendorMain = 0x320F;
-inline constexpr uint16_t kProductKeyboard = 0x22AB;
-inline constexpr uint16_t kProductReceiver = 0x22AA;
-inline constexpr uint16_t kProductMousePad = 0x1004;
-inline constexpr uint16_t kVendorHeadset = 0x0C76;
-inline constexpr uint16_t kProductHeadset = 0x1630;
-
 struct SupportedDeviceEntry {
     uint16_t vendorId = 0;
     uint16_t productId = 0;
@@ -46,30 +39,11 @@ struct SupportedDeviceEntry {
     uint16_t linked = 0;
     uint16_t keyboardPartner = 0;
     uint16_t mousePartner = 0;
-    std::string path;
+    std::string path{};
 };
 
 // The runtime copy of one table row: present and path change at run time.
 using DeviceSlot = SupportedDeviceEntry;
-
-inline constexpr size_t kSlotCount = 13;
-// Slot indices the rest of the program names.
-inline constexpr int kSlotKeyboard = 0;
-inline constexpr int kSlotKeyboardConsumer = 1;
-inline constexpr int kSlotReceiverKeyboard = 2;
-inline constexpr int kSlotReceiverKeyboardConsumer = 3;
-inline constexpr int kSlotReceiver = 4;
-inline constexpr int kSlotReceiverConsumer = 5;
-inline constexpr int kSlotMouse = 6;
-inline constexpr int kSlotMouseConsumer = 7;
-inline constexpr int kSlotReceiverMouse = 8;
-inline constexpr int kSlotReceiverMouseConsumer = 9;
-inline constexpr int kSlotMousePad = 10;
-inline constexpr int kSlotMousePadConsumer = 11;
-inline constexpr int kSlotHeadset = 12;
-
-// The 13 rows in slot order (present 0, path empty).
-const std::array<SupportedDeviceEntry, kSlotCount>& SupportedDeviceTable();
 
 // Path parsers: the hexadecimal number after the marker (found without
 // regard to case), 0 when the marker is absent or no digit follows.
@@ -88,7 +62,7 @@ struct DeviceCandidate {
     uint16_t usage = 0;
     uint16_t deviceType = 0;     // set by a full match
     uint16_t interfaceRole = 0;  // set by a full match
-    std::string path;
+    std::string path{};
 };
 
 // vid, pid, mi and col from the path.
@@ -99,9 +73,10 @@ DeviceCandidate CandidateFromPath(const std::string& path);
 // delivered.
 class DeviceSlotList {
   public:
-    DeviceSlotList();  // one slot per table row
+    // One slot per row of the supported-interface table.
+    explicit DeviceSlotList(std::vector<SupportedDeviceEntry> table);
 
-    size_t Size() const { return kSlotCount; }
+    size_t Size() const { return slots_.size(); }
     // A copy of slot i (a default slot when out of range).
     DeviceSlot Get(size_t i) const;
     std::vector<DeviceSlot> Snapshot() const;
@@ -128,13 +103,10 @@ class DeviceSlotList {
     std::atomic<bool>& MouseLinked() { return mouseLinked_; }
 
   private:
+    const std::vector<SupportedDeviceEntry> table_;
     mutable std::mutex mutex_;
-    std::array<DeviceSlot, kSlotCount> slots_;
+    std::vector<DeviceSlot> slots_;
     std::atomic<bool> mouseLinked_{false};
 };
-
-// First table row with this identity, -1 when none.
-int FindModelRow(uint16_t vendorId, uint16_t productId, uint16_t deviceType,
-                 uint16_t interfaceRole);
 
 }  // namespace hid

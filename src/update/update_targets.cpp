@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "device/device_models.h"
+#include "device/device_registry.h"
 #include "profile/json_access.h"
 #include "profile/json_file_store.h"
 
@@ -88,8 +88,11 @@ void FillCurrentVersions(UpdateTargetTable& table, const std::vector<DeviceVersi
     }
     for (const DeviceVersion& device : devices) {
         // A headset falls on the application row, which is filled below.
-        const int index = device::FindDeviceModel(device.vendorId, device.productId,
-                                                  device.deviceType, device.variant);
+        const device::ProductRow* product =
+            device.variant == 0
+                ? device::FindProduct(device.vendorId, device.productId, device.deviceType)
+                : nullptr;
+        const int index = product != nullptr ? product->barRow : -1;
         if (index < 0 || index >= kAppRow)
             continue;
         UpdateTarget& row = table[static_cast<size_t>(index)];

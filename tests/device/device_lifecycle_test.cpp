@@ -77,7 +77,7 @@ struct World {
     testing_support::ScopedUserFolders folders;
     std::shared_ptr<sim::SimBackend> backend = std::make_shared<sim::SimBackend>();
     std::unique_ptr<sim::SimulatedDevices> devices;
-    hid::DeviceSlotList slots;
+    hid::DeviceSlotList slots{device::SlotTable()};
     FakeWindow window;
     DeviceLifecycle lifecycle{slots, window};
     CVornelKeyboardDevice keyboard;

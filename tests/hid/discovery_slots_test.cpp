@@ -1,37 +1,13 @@
-// The supported-device table, the path parsers and the slot matching.
+// The path parsers and the slot matching over the registry's slot table.
 #include <gtest/gtest.h>
 
+#include "device/device_registry.h"
 #include "hid/supported_devices.h"
 
 namespace {
 
 using hid::DeviceCandidate;
 using hid::DeviceSlotList;
-
-TEST(DiscoveryTable, RowsAndPartners) {
-    const auto& t = hid::SupportedDeviceTable();
-    ASSERT_EQ(t.size(), 13u);
-    EXPECT_EQ(t[0].productId, 0x22AB);
-    EXPECT_EQ(t[0].collectionNumber, 4);
-    EXPECT_EQ(t[0].usagePage, 0xFF1C);
-    EXPECT_EQ(t[1].interfaceRole, 255);
-    EXPECT_EQ(t[1].keyboardPartner, 5);
-    EXPECT_EQ(t[4].deviceType, hid::kDeviceReceiver);
-    EXPECT_EQ(t[5].mousePartner, 7);
-    EXPECT_EQ(t[7].interfaceNumber, 0);
-    EXPECT_EQ(t[9].keyboardPartner, 0);
-    EXPECT_EQ(t[9].mousePartner, 7);
-    EXPECT_EQ(t[12].vendorId, 0x0C76);
-    EXPECT_EQ(t[12].collectionNumber, 0);
-    EXPECT_EQ(t[12].usagePage, 0x000C);
-    for (const auto& row : t) {
-        EXPECT_EQ(row.present, 0);
-        EXPECT_TRUE(row.path.empty());
-    }
-    EXPECT_EQ(hid::FindModelRow(0x320F, 0x22AB, 1, 0), 0);
-    EXPECT_EQ(hid::FindModelRow(0x320F, 0x0000, 6, 255), 9);
-    EXPECT_EQ(hid::FindModelRow(0x320F, 0x22AB, 9, 0), -1);
-}
 
 TEST(DiscoveryTable, PathParsers) {
     const std::string p = "/dev/hidraw3#vid_320f&pid_22ab&mi_01&col04";
@@ -58,7 +34,7 @@ DeviceCandidate Full(const std::string& path, uint16_t page, uint16_t usage) {
 }
 
 TEST(DiscoverySlots, MatchingBindsFirstFreeSlotOnce) {
-    DeviceSlotList slots;
+    DeviceSlotList slots(device::SlotTable());
     const std::string vendor = "/dev/hidraw1#vid_320f&pid_22ab&mi_01&col04";
     EXPECT_TRUE(slots.FirstStageMatch(hid::CandidateFromPath(vendor)));
     DeviceCandidate c = Full(vendor, 0xFF1C, 0x92);
@@ -87,7 +63,7 @@ TEST(DiscoverySlots, MatchingBindsFirstFreeSlotOnce) {
 }
 
 TEST(DiscoverySlots, ProductZeroRowsNeverMatchAndAllBound) {
-    DeviceSlotList slots;
+    DeviceSlotList slots(device::SlotTable());
     DeviceCandidate c = Full("/dev/hidraw2#vid_320f&pid_0000&mi_01&col04", 0xFF1C, 0x92);
     int slot = -1;
     // Rows with product 0 exist, so the first stage passes, but the full

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "channel_sim_fixture.h"
+#include "device/device_registry.h"
 #include "hid/discovery.h"
 #include "platform/debug_output.h"
 #include "platform/stop_event.h"
@@ -78,7 +79,7 @@ class DiscoveryTest : public SimBusTest {
         p.instanceMessage = kInstanceMessage;
         return p;
     }
-    hid::DeviceSlotList slots_;
+    hid::DeviceSlotList slots_{device::SlotTable()};
     RecordingWindow window_;
 };
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "device/device_classes.h"
+#include "device/device_registry.h"
 #include "device/keyboard_light_driver.h"
 #include "device/receiver_event_service.h"
 #include "platform/debug_output.h"
@@ -359,8 +360,9 @@ bool CMainWnd::event(QEvent* e) {
 void CMainWnd::SetAttention(bool attention) {
     attention_ = attention;
     for (DeviceRow& row : rows_) {
-        // Keyboard, mouse and mouse pad repaint their preview with attention.
-        if (row.device && row.device->GetDeviceType() != hid::kDeviceHeadset)
+        const device::ProductRow* product =
+            row.device ? device::ProductOfType(row.device->GetDeviceType()) : nullptr;
+        if (product != nullptr && product->previewsLights)
             row.device->SetWindowAttention(attention);
     }
 }
@@ -369,9 +371,8 @@ void CMainWnd::SetPageHiddenAll(bool hidden) {
     for (DeviceRow& row : rows_) {
         if (!row.device)
             continue;
-        const int type = row.device->GetDeviceType();
-        if (type == hid::kDeviceKeyboard || type == hid::kDeviceKeyboardViaReceiver ||
-            type == hid::kDeviceMouse || type == hid::kDeviceMouseViaReceiver)
+        const device::ProductRow* product = device::ProductOfType(row.device->GetDeviceType());
+        if (product != nullptr && product->previewFollowsPage)
             row.device->SetPageHidden(hidden);
     }
 }
@@ -385,15 +386,11 @@ void CMainWnd::WindowStart() {
     ApplyLanguage(ReadStoredLanguage());
     // 4. The slot list holds one slot per supported-device row already.
     // 5. One battery widget, page, device object and entry per model row.
-    for (const device::DeviceModel& model : device::kDeviceModels) {
-        for (size_t s = 0; s < hid::kSlotCount; ++s) {
-            const hid::DeviceSlot slot = slots_.Get(s);
-            if (slot.vendorId == model.vendorId && slot.productId == model.productId &&
-                slot.deviceType == model.deviceType && slot.interfaceRole == model.variant) {
-                CreateOptionAndPage(static_cast<int>(s));
-                break;
-            }
-        }
+    for (const device::ProductRow& product : device::BarProducts()) {
+        const int slot = device::FindSlotRow(product.vendorId, product.productId,
+                                             product.deviceType, hid::kRoleCommand);
+        if (slot >= 0)
+            CreateOptionAndPage(slot);
     }
     RefreshNoDeviceIndicator();
     // 6-7. Hidden until the first discovery pass wakes the window.

@@ -290,7 +290,7 @@ class CMainWnd : public Window, public device::LifecycleWindow, public device::M
     int languageIndex_ = -1;
     std::array<QPointer<QWidget>, 4> childWindows_;
 
-    hid::DeviceSlotList slots_;
+    hid::DeviceSlotList slots_{device::SlotTable()};
     device::DeviceLifecycle lifecycle_{slots_, *this};
     std::array<DeviceRow, 4> rows_;
     std::unique_ptr<WindowMessageAdapter> messageSink_;

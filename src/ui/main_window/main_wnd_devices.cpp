@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 
 #include "device/device_classes.h"
-#include "device/device_models.h"
+#include "device/device_registry.h"
 #include "device/keyboard_light_driver.h"
 #include "platform/debug_output.h"
 #include "profile/profile_list.h"
@@ -27,36 +27,10 @@ namespace ui {
 namespace {
 
 constexpr const char* kPowerWidgetLayout = "XML/CustomControlXML/MpDevicePower.ui";
-constexpr const char* kKeyboardBackground = "file='main/background_kb.png'";
-constexpr const char* kMouseBackground = "file='main/background_ms.png'";
-
-std::unique_ptr<device::CVornelUSBDevice> MakeDevice(int row) {
-    switch (row) {
-        case 0:
-            return std::make_unique<device::CVornelKeyboardDevice>();
-        case 1:
-            return std::make_unique<device::CVornelMouseDevice>();
-        case 2:
-            return std::make_unique<device::CVornelMousePadDevice>();
-        case 3:
-            return std::make_unique<device::CVornelRI6533Device>();
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 profile::CBasicProfiledata* ProfileOf(device::CVornelUSBDevice* d) {
-    if (auto* k = dynamic_cast<device::CVornelKeyboardDevice*>(d))
-        return &k->Profile();
-    if (auto* m = dynamic_cast<device::CVornelMouseDevice*>(d))
-        return &m->Profile();
-    if (auto* p = dynamic_cast<device::CVornelMousePadDevice*>(d))
-        return &p->Profile();
-    if (auto* h = dynamic_cast<device::CVornelRI6533Device*>(d))
-        return &h->Profile();
-    return nullptr;
+    return d != nullptr ? d->BasicProfile() : nullptr;
 }
 
 std::array<int32_t, 256> BuildVoveDodaReport() {
@@ -65,9 +39,10 @@ std::array<int32_t, 256> BuildVoveDodaReport() {
     report[1] = 3;
     report[2] = 0;
     report[3] = 2;
-    report[4] = static_cast<int32_t>(device::kDeviceModels.size());
-    for (size_t i = 0; i < device::kDeviceModels.size(); ++i) {
-        const device::DeviceModel& m = device::kDeviceModels[i];
+    const auto products = device::BarProducts();
+    report[4] = static_cast<int32_t>(products.size());
+    for (size_t i = 0; i < products.size(); ++i) {
+        const device::ProductRow& m = products[i];
         report[5 + 3 * i] = m.vendorId;
         report[6 + 3 * i] = m.productId;
         report[7 + 3 * i] = m.deviceType;
@@ -119,33 +94,22 @@ std::vector<CDeviceOptionUI*> CMainWnd::BarEntries() const {
 
 void CMainWnd::CreateOptionAndPage(int slotIndex) {
     const hid::DeviceSlot slot = slots_.Get(static_cast<size_t>(slotIndex));
-    uint16_t vendor = slot.vendorId;
-    uint16_t product = slot.productId;
-    uint16_t type = slot.deviceType;
-    // A device behind the receiver takes the identity of its wired partner.
-    if (type == hid::kDeviceKeyboardViaReceiver || type == hid::kDeviceMouseViaReceiver) {
-        const bool keyboard = type == hid::kDeviceKeyboardViaReceiver;
-        type = keyboard ? hid::kDeviceKeyboard : hid::kDeviceMouse;
-        if (slot.linked) {
-            const hid::DeviceSlot partner = slots_.Get(
-                static_cast<size_t>(keyboard ? slot.keyboardPartner : slot.mousePartner));
-            vendor = partner.vendorId;
-            product = partner.productId;
-        }
-    }
-    const int row = device::FindDeviceModel(vendor, product, type, 0);
-    if (row < 0 || rows_[static_cast<size_t>(row)].entry)
+    // A device behind the receiver has the page of its product.
+    const device::ProductRow* product = device::ProductOfType(slot.deviceType);
+    if (product == nullptr || product->barRow < 0 ||
+        rows_[static_cast<size_t>(product->barRow)].entry)
         return;
-    const device::DeviceModel& model = device::kDeviceModels[static_cast<size_t>(row)];
+    const device::ProductRow& model = *product;
+    const int row = model.barRow;
     auto* deviceSwitch =
         qobject_cast<QStackedWidget*>(FindControl(QStringLiteral("device_switch")));
     auto* powerSwitch =
-        qobject_cast<QStackedWidget*>(FindControl(QString::fromLatin1(model.powerSwitch)));
+        qobject_cast<QStackedWidget*>(FindControl(QString::fromLatin1(device::kPowerSwitch)));
     QWidget* bar = FindControl(QStringLiteral("device_select_layout"));
     if (deviceSwitch == nullptr || bar == nullptr || bar->layout() == nullptr)
         return;
 
-    QWidget* built = BuildLayout(QString::fromLatin1(model.optionLayout), nullptr);
+    QWidget* built = BuildLayout(QString::fromLatin1(device::kDeviceOptionLayout), nullptr);
     auto* entry = qobject_cast<CDeviceOptionUI*>(built);
     if (entry == nullptr) {
         delete built;
@@ -163,14 +127,14 @@ void CMainWnd::CreateOptionAndPage(int slotIndex) {
         if (power == nullptr)
             delete widget;
         else
-            power->SetWidgetKind(model.deviceType, model.variant);
+            power->SetWidgetKind(model.deviceType, 0);
     }
 
     DeviceRow& r = rows_[static_cast<size_t>(row)];
     r.page = page;
     r.power = power;
     r.entry = entry;
-    r.device = MakeDevice(row);
+    r.device = model.make();
     device::CVornelUSBDevice& d = *r.device;
     auto* keyboard = dynamic_cast<device::CVornelKeyboardDevice*>(&d);
     if (keyboard != nullptr) {
@@ -181,18 +145,11 @@ void CMainWnd::CreateOptionAndPage(int slotIndex) {
     } else {
         r.pageView = std::make_unique<DevicePageAdapter>(page);
     }
-    d.SetPageLayoutName(model.pageLayout);
+    d.Configure(model);
     d.SetMainWindow(this);
-    d.SetKeyButtonCount(model.keyButtonCount);
-    d.SetLedCount(model.ledCount);
-    d.SetModelRow(row);
-    d.SetBatteryWidgetEnabled(model.batteryWidget);
     d.SetProfileName(profileName_);
-    d.SetDeviceFolder(model.kindName);
     d.SetPowerWidget(power);
     d.SetSlotRecord(slot);
-    d.SetDeviceIndex(model.deviceIndex);
-    d.SetLightConfigName(model.lightConfigName);
     d.SetPageView(r.pageView.get());
     if (keyboard != nullptr) {
         r.lighting = std::make_unique<device::KeyboardLightingDriver>(*keyboard);
@@ -225,13 +182,13 @@ void CMainWnd::CreateOptionAndPage(int slotIndex) {
         box->insertWidget(spacerLast ? count - 1 : count, entry);
     else
         bar->layout()->addWidget(entry);
-    entry->SetGroup(QString::fromLatin1(model.tabHeader));
+    entry->SetGroup(QString::fromLatin1(device::kTabHeader));
     entry->BindTab(QStringLiteral("device_switch"), deviceSwitch->indexOf(page));
-    const QString powerName = QString::fromLatin1(model.powerSwitch);
+    const QString powerName = QString::fromLatin1(device::kPowerSwitch);
     entry->SetPowerPage(
         &powerName, powerSwitch != nullptr && power != nullptr ? powerSwitch->indexOf(power) : -1);
-    entry->SetKind(model.deviceType, model.variant);
-    entry->SetNameText(QString::fromLatin1(model.kindName));
+    entry->SetKind(model.deviceType, 0);
+    entry->SetNameText(QString::fromLatin1(model.dataFolder));
     entry->SetPreviewPanel(r.pageView->SelectPanel());
     entry->SetSynchroVisible(false);
     entry->SetVisible(false);
@@ -357,19 +314,20 @@ void CMainWnd::OnDeviceBarSelected(CDeviceOptionUI* entry) {
         auto* functions = qobject_cast<QComboBox*>(
             FindSubControlByName(page, QStringLiteral("keyset_function_combo")));
         const int item8 = functions != nullptr ? functions->findText(QStringLiteral("8")) : -1;
-        if (type == hid::kDeviceKeyboard) {
-            SetRootBackground(QString::fromLatin1(kKeyboardBackground));
+        // The slot record holds the wired identity, also behind the receiver.
+        const device::ProductRow* product = device::ProductOfType(type);
+        const bool known = product != nullptr && type == product->deviceType;
+        if (known && product->background != nullptr) {
+            SetRootBackground(QString::fromLatin1(product->background));
+            // Item 8 (the factory function) shows only for devices that have it.
             if (item8 >= 0)
-                functions->setItemData(item8, QVariant(), Qt::UserRole - 1);
-        } else if (type == hid::kDeviceMouse) {
-            SetRootBackground(QString::fromLatin1(kMouseBackground));
-            if (item8 >= 0)
-                functions->setItemData(item8, 0, Qt::UserRole - 1);
+                functions->setItemData(item8,
+                                       product->factoryKeyFunction ? QVariant() : QVariant(0),
+                                       Qt::UserRole - 1);
         }
-        if ((type == hid::kDeviceKeyboard || type == hid::kDeviceMouse) &&
-            d->IsCommandChannelOpen() && d->CommandChannel().ReceiverMode() && d->IsLinkUp()) {
-            d->CommandChannel().SetReceiverTarget(
-                type == hid::kDeviceKeyboard ? hid::kTargetKeyboard : hid::kTargetMouse);
+        if (known && product->receiverType != 0 && d->IsCommandChannelOpen() &&
+            d->CommandChannel().ReceiverMode() && d->IsLinkUp()) {
+            d->CommandChannel().SetReceiverTarget(product->receiverTarget);
         }
     }
     QWidget* power = FindControl(entry->GetPowerLayoutName());
@@ -426,9 +384,9 @@ void CMainWnd::BarLock(bool bars, bool enabled) {
         SetControlEnabled(FindControl(QStringLiteral("device_select_layout")), enabled);
         SetControlEnabled(FindSubControlByName(page, QStringLiteral("DeviceProfileItem")), enabled);
     }
-    const int type = current != nullptr ? current->GetDeviceType() : 0;
-    if (type == hid::kDeviceKeyboard || type == hid::kDeviceKeyboardViaReceiver ||
-        type == hid::kDeviceMouse || type == hid::kDeviceMouseViaReceiver) {
+    const device::ProductRow* product =
+        device::ProductOfType(current != nullptr ? current->GetDeviceType() : 0);
+    if (product != nullptr && product->hasKeyPage) {
         for (const char* name : {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"})
             SetControlEnabled(FindSubControlByName(page, QString::fromLatin1(name)), !enabled);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "device/device_classes.h"
+#include "device/device_registry.h"
 #include "device/keyboard_light_driver.h"
 #include "pages/control_name.h"
 #include "platform/autostart.h"
@@ -18,10 +19,6 @@ namespace ui {
 namespace {
 
 using pages::Route;
-
-bool IsMouseType(int type) {
-    return type == hid::kDeviceMouse || type == hid::kDeviceMouseViaReceiver;
-}
 
 // The routes that start a macro recording need a device to record for.
 bool NeedsCurrentDevice(Route route) {
@@ -315,7 +312,7 @@ void CMainWnd::ChangeKeyboardSystem(const pages::RouteEvent& event) {
         return;
     auto* keyboard = dynamic_cast<device::CVornelKeyboardDevice*>(current);
     if (keyboard == nullptr) {
-        if (event.route == Route::PollingRate && IsMouseType(current->GetDeviceType()))
+        if (event.route == Route::PollingRate && device::IsMouseType(current->GetDeviceType()))
             PageHooksOf(pages::Owner::MousePage).Handle(event);
         return;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "device/device_registry.h"
 #include "device/usb_device.h"
 #include "i18n/language_list.h"
 #include "platform/debug_output.h"
@@ -45,14 +46,6 @@ void InstallFaceSubstitutes() {
         if (!known.contains(face, Qt::CaseInsensitive))
             QFont::insertSubstitutions(face, row.substitutes);
     }
-}
-
-bool IsKeyboardType(int type) {
-    return type == hid::kDeviceKeyboard || type == hid::kDeviceKeyboardViaReceiver;
-}
-
-bool IsMouseType(int type) {
-    return type == hid::kDeviceMouse || type == hid::kDeviceMouseViaReceiver;
 }
 
 std::vector<Window*> TopLevelWindows() {
@@ -143,7 +136,7 @@ void CMainWnd::OnLanguageChanged(uintptr_t index) {
             if (!row.device)
                 continue;
             const int type = row.device->GetDeviceType();
-            if (keyboards ? IsKeyboardType(type) : IsMouseType(type))
+            if (keyboards ? device::IsKeyboardType(type) : device::IsMouseType(type))
                 row.device->UpdateLanguage();
         }
     }

@@ -2,7 +2,7 @@
 // firmware updater prompt.
 #include <QLabel>
 
-#include "device/device_models.h"
+#include "device/device_registry.h"
 #include "device/usb_device.h"
 #include "platform/debug_output.h"
 #include "platform/launcher.h"
@@ -64,16 +64,16 @@ bool CMainWnd::UpdateBadgeShown() const {
 
 std::vector<update::DeviceVersion> CMainWnd::SettingsDeviceSnapshot() const {
     std::vector<update::DeviceVersion> devices;
-    for (size_t i = 0; i < rows_.size() && i < device::kDeviceModels.size(); ++i) {
+    for (size_t i = 0; i < rows_.size() && i < device::BarProducts().size(); ++i) {
         const DeviceRow& row = rows_[i];
         if (!row.device || !row.entry || !row.entry->IsShown())
             continue;
-        const device::DeviceModel& model = device::kDeviceModels[i];
+        const device::ProductRow& model = device::BarProducts()[i];
         update::DeviceVersion v;
         v.vendorId = model.vendorId;
         v.productId = model.productId;
         v.deviceType = model.deviceType;
-        v.variant = model.variant;
+        v.variant = 0;
         hid::ReportChannel& channel = row.device->CommandChannel();
         v.open = channel.IsOpen();
         v.viaReceiver = channel.ReceiverMode();
