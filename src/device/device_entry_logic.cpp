@@ -52,12 +52,6 @@ void DeviceEntryLogic::OnTimer(int id) {
         case kTimerResync:
             device_->OnResync();
             break;
-        case kTimerHookA:
-            device_->OnTimerHookA();
-            break;
-        case kTimerHookB:
-            device_->OnTimerHookB();
-            break;
         case kTimerBattery:
             device_->PollBattery();
             if (device_->GetBatteryWidgetEnabled()) {

@@ -184,8 +184,6 @@ void CVornelKeyboardDevice::BuildKeyMaps() {
                                  std::min(maps_.keyCount, kMaxDeviceKeys));
     for (int j = 0; j < kKeyButtons; ++j) {
         const auto i = static_cast<size_t>(j);
-        keyToDeviceIndex_[j] = maps_.deviceIndex[i];
-        keyToLed_[j] = maps_.led[i];
         sharedDeviceIndex_[i].store(maps_.deviceIndex[i]);
         sharedLed_[i].store(maps_.led[i]);
     }

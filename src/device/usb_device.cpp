@@ -122,8 +122,6 @@ void CVornelUSBDevice::SetPowerWidget(PowerWidgetView* widget) {
 void CVornelUSBDevice::SetSlotRecord(const hid::DeviceSlot& record) {
     slotRecord_ = record;
     deviceType_ = record.deviceType;
-    // The 16-bit field that follows the type in the slot record.
-    slotWord_ = record.interfaceRole;
 }
 
 void CVornelUSBDevice::SetLightControl(int state) {
@@ -240,10 +238,6 @@ void CVornelUSBDevice::SetLedColour(int i, LedColour colour) {
 
 LedColour CVornelUSBDevice::GetLedColour(int i) const {
     return i >= 0 ? ledColours_.Get(static_cast<size_t>(i)) : LedColour{};
-}
-
-void CVornelUSBDevice::SetGroupMap(const std::map<int, int>& map) {
-    groupMap_ = map;
 }
 
 void CVornelUSBDevice::DecayLed(int led, int kind) {

@@ -8,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -79,7 +78,6 @@ class CVornelUSBDevice {
 
     // Getters the main window and the device bar use.
     int GetDeviceType() const { return deviceType_; }
-    int GetSlotWord() const { return slotWord_; }
     int GetKeyButtonCount() const { return keyButtonCount_; }
     int GetLedCount() const { return ledCount_; }
     int GetModelRow() const { return modelRow_; }
@@ -142,8 +140,6 @@ class CVornelUSBDevice {
     virtual void SetPreviewShown(bool) {}
     virtual void OnConnected() {}
     virtual void OnResync() {}
-    virtual void OnTimerHookA() {}
-    virtual void OnTimerHookB() {}
     virtual void PollBattery() {}
     virtual int IsLinkUp() { return 1; }
     virtual int GetKeepAliveMinutes() { return 1; }
@@ -161,7 +157,6 @@ class CVornelUSBDevice {
     virtual int SendMacros(const std::vector<int>&) { return 0; }
     virtual int SendLightRecord(int, int, int, int, int) { return 0; }
     virtual void LoadNameLists() {}
-    virtual void SetGroupMap(const std::map<int, int>& map);
     virtual void DecayLed(int led, int kind);
     virtual void FlashRingLeds();
     virtual void RotateRing(int direction);
@@ -239,7 +234,6 @@ class CVornelUSBDevice {
     std::string lightConfigName_;
     std::string deviceFolder_;
     int deviceType_;
-    int slotWord_ = 0;
     int keyButtonCount_ = 0;
     int ledCount_ = 0;
     int modelRow_ = -1;
@@ -260,18 +254,10 @@ class CVornelUSBDevice {
     std::vector<int> keyButtons_;
     std::vector<int> ledButtons_;
 
-    std::map<int, int> keyToDeviceIndex_;
-    std::map<int, int> keyToLed_;
-    std::map<int, int> groupMap_;
-
     LedColourBuffer ledColours_;
     profile::LightInfo currentLight_;
     PreviewCounters counters_;
-    std::mutex effectListLock_;
-    std::vector<profile::LedEffectStep> effectList_;
     std::vector<std::array<uint8_t, 15>> perLedEffect_;
-    int effectStepCount_ = 0;
-    int effectStepIndex_ = 0;
     // Written by the event and light threads, read by the UI thread.
     std::array<std::atomic<uint8_t>, 170> ledIntensity_{};
     RingBuffer ringBuffer_;
