@@ -1,7 +1,7 @@
 #include "ui/controls/chart_view.h"
+#include "ui/framework/attribute_bridge.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -69,16 +69,9 @@ void CChartViewUI::ClearItems() {
 }
 
 bool CChartViewUI::event(QEvent* event) {
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-        if (!name.startsWith('_'))
-            SetAttribute(QString::fromLatin1(name), property(name).toString());
-    } else if (event->type() == LayoutAttributeEvent::EventType()) {
-        // "font" is also a Qt property, of another type.
-        const auto* attribute = static_cast<LayoutAttributeEvent*>(event);
-        SetAttribute(attribute->Name(), attribute->Value());
+    // "font" is also a Qt property, of another type.
+    if (BridgeAttribute(*this, event))
         return true;
-    }
     return QWidget::event(event);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/controls/circle_progress.h"
+#include "ui/framework/attribute_bridge.h"
 
-#include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 
 #include "pages/control_geometry.h"
@@ -67,11 +67,8 @@ int CCircleProgressUI::SweepDegrees() const {
 }
 
 bool CCircleProgressUI::event(QEvent* event) {
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-        if (!name.startsWith('_'))
-            SetAttribute(QString::fromLatin1(name), property(name).toString());
-    }
+    if (BridgeAttribute(*this, event))
+        return true;
     return QProgressBar::event(event);
 }
 

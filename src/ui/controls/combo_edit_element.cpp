@@ -1,7 +1,7 @@
 #include "ui/controls/combo_edit_element.h"
+#include "ui/framework/attribute_bridge.h"
 
 #include <QContextMenuEvent>
-#include <QDynamicPropertyChangeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -102,14 +102,9 @@ bool CComboEditContainerElementUI::event(QEvent* event) {
         case QEvent::Polish:
             Init();
             break;
-        case QEvent::DynamicPropertyChange: {
-            const QByteArray name =
-                static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-            if (!name.startsWith('_'))
-                SetAttribute(QString::fromLatin1(name), property(name).toString());
-            break;
-        }
         default:
+            if (BridgeAttribute(*this, event))
+                return true;
             break;
     }
     return QWidget::event(event);

@@ -1,6 +1,6 @@
 #include "ui/controls/device_key_button.h"
+#include "ui/framework/attribute_bridge.h"
 
-#include <QDynamicPropertyChangeEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
@@ -156,11 +156,11 @@ bool CDeviceKeyButtonUI::SetAttribute(const QString& name, const QString& value)
 }
 
 bool CDeviceKeyButtonUI::event(QEvent* event) {
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-        SetAttribute(QString::fromLatin1(name), property(name).toString());
-    } else if (paintedBy_ != nullptr &&
-               (event->type() == QEvent::EnabledChange || event->type() == TextChangedEvent())) {
+    if (BridgeAttribute(*this, event)) {
+        return true;
+    }
+    if (paintedBy_ != nullptr &&
+        (event->type() == QEvent::EnabledChange || event->type() == TextChangedEvent())) {
         paintedBy_->ButtonChanged(this);
     }
     return QPushButton::event(event);

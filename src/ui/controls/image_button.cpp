@@ -1,6 +1,6 @@
 #include "ui/controls/image_button.h"
+#include "ui/framework/attribute_bridge.h"
 
-#include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -71,17 +71,8 @@ void CImageButtonUI::Notify(const char* type, uintptr_t wParam, intptr_t lParam)
 }
 
 bool CImageButtonUI::event(QEvent* event) {
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-        // Our own bookkeeping properties start with '_'.
-        if (!name.startsWith('_'))
-            SetAttribute(QString::fromLatin1(name), property(name).toString());
-    } else if (event->type() == LayoutAttributeEvent::EventType()) {
-        // A layout attribute named like one of Qt's own properties.
-        const auto* attribute = static_cast<LayoutAttributeEvent*>(event);
-        SetAttribute(attribute->Name(), attribute->Value());
+    if (BridgeAttribute(*this, event))
         return true;
-    }
     return QPushButton::event(event);
 }
 

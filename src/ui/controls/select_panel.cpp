@@ -1,9 +1,9 @@
 #include "ui/controls/select_panel.h"
+#include "ui/framework/attribute_bridge.h"
 
 #include <QBackingStore>
 #include <QChildEvent>
 #include <QCoreApplication>
-#include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -156,10 +156,10 @@ bool CSelectPanelUI::event(QEvent* event) {
         default:
             break;
     }
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
-        SetAttribute(QString::fromLatin1(name), property(name).toString());
-    } else if (event->type() == QEvent::ChildAdded) {
+    if (BridgeAttribute(*this, event)) {
+        return true;
+    }
+    if (event->type() == QEvent::ChildAdded) {
         if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
             w->installEventFilter(filter_);
         }

@@ -25,12 +25,8 @@ CAboutWnd::CAboutWnd() {
 }
 
 void CAboutWnd::InitWindow() {
-    closeBtn_ = FindControl(QStringLiteral("closebtn"));
-    maxBtn_ = FindControl(QStringLiteral("maxbtn"));
-    restoreBtn_ = FindControl(QStringLiteral("restorebtn"));
-    minBtn_ = FindControl(QStringLiteral("minbtn"));
-    menuBtn_ = FindControl(QStringLiteral("menubtn"));
-    ShowMaximisedState();
+    titleBar_ = FindTitleBar();
+    ShowMaximisedState(titleBar_);
 }
 
 void CAboutWnd::ShowVersion(const QString& version) {
@@ -81,13 +77,7 @@ intptr_t CAboutWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intp
 void CAboutWnd::changeEvent(QEvent* event) {
     Window::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        ShowMaximisedState();
-}
-
-void CAboutWnd::ShowMaximisedState() {
-    const bool maximised = isMaximized();
-    SetControlVisible(maxBtn_, !maximised);
-    SetControlVisible(restoreBtn_, maximised);
+        ShowMaximisedState(titleBar_);
 }
 
 }  // namespace ui

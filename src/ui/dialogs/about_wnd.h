@@ -27,13 +27,7 @@ class CAboutWnd : public Window {
     void changeEvent(QEvent* event) override;
 
   private:
-    void ShowMaximisedState();
-
-    QWidget* closeBtn_ = nullptr;
-    QWidget* maxBtn_ = nullptr;
-    QWidget* restoreBtn_ = nullptr;
-    QWidget* minBtn_ = nullptr;
-    QWidget* menuBtn_ = nullptr;
+    TitleBar titleBar_;
 };
 
 // The version the about window shows: "V" and the build's version.

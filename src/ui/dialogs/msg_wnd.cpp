@@ -50,10 +50,6 @@ CMsgWnd::CMsgWnd() {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 
-void CMsgWnd::InitWindow() {
-    closeBtn_ = FindControl(QStringLiteral("closebtn"));
-}
-
 void CMsgWnd::SetTitle(const QString& title) {
     if (!title.isEmpty())
         SetPlainText(FindControl(QStringLiteral("MessageTitle")), title);

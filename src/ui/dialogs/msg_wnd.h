@@ -32,12 +32,10 @@ class CMsgWnd : public Window {
 
   protected:
     QString GetSkinFile() const override { return QStringLiteral("XML_MSG"); }
-    void InitWindow() override;
     void Notify(const Notification& notification) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    QWidget* closeBtn_ = nullptr;
     int dpi_ = 96;
 };
 

@@ -62,11 +62,7 @@ QWidget* CSetWnd::CreateControl(const QString& className, QWidget* parent) {
 }
 
 void CSetWnd::InitWindow() {
-    closeBtn_ = FindControl(QStringLiteral("closebtn"));
-    maxBtn_ = FindControl(QStringLiteral("maxbtn"));
-    restoreBtn_ = FindControl(QStringLiteral("restorebtn"));
-    minBtn_ = FindControl(QStringLiteral("minbtn"));
-    menuBtn_ = FindControl(QStringLiteral("menubtn"));
+    titleBar_ = FindTitleBar();
     laterBtn_ = FindControl(QStringLiteral("laterbtn"));
     updateList_ = FindControl(QStringLiteral("device_update_list_info"));
     languageList_ = FindControl(QStringLiteral("Language_combox_info"));
@@ -78,7 +74,7 @@ void CSetWnd::InitWindow() {
                 OnItemSelect(languageList_, static_cast<uintptr_t>(index));
         });
     }
-    ShowMaximisedState();
+    ShowMaximisedState(titleBar_);
     SetControlVisible(FindControl(QStringLiteral("update_fw_and_ap")), false);
     SetControlEnabled(FindControl(QStringLiteral("update_fw_and_ap")), false);
     SetControlCurrentIndex(FindControl(QStringLiteral("get_update_tab_layout")), 0);
@@ -273,13 +269,13 @@ void CSetWnd::ShowUpdateButton() {
 }
 
 void CSetWnd::OnClick(QWidget* sender, const QString& name) {
-    if (sender == closeBtn_ || sender == laterBtn_) {
+    if (sender == titleBar_.close || sender == laterBtn_) {
         RequestClose();
-    } else if (sender == minBtn_) {
+    } else if (sender == titleBar_.min) {
         Send(kWmSysCommand, kScMinimize, 0);
-    } else if (sender == maxBtn_) {
+    } else if (sender == titleBar_.max) {
         Send(kWmSysCommand, kScMaximize, 0);
-    } else if (sender == restoreBtn_) {
+    } else if (sender == titleBar_.restore) {
         Send(kWmSysCommand, kScRestore, 0);
     } else if (NameIs(name, "update_fw_and_ap")) {
         SetControlCurrentIndex(FindControl(QStringLiteral("get_update_tab_layout")), 1);
@@ -381,13 +377,7 @@ intptr_t CSetWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intptr
 void CSetWnd::changeEvent(QEvent* event) {
     Window::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        ShowMaximisedState();
-}
-
-void CSetWnd::ShowMaximisedState() {
-    const bool maximised = isMaximized();
-    SetControlVisible(maxBtn_, !maximised);
-    SetControlVisible(restoreBtn_, maximised);
+        ShowMaximisedState(titleBar_);
 }
 
 }  // namespace ui

@@ -88,7 +88,6 @@ class CSetWnd : public Window {
     // State 4 also takes the update mark off the main window's "setbtn".
     void ShowOverall(update::OverallState state, bool tellMainWindow = true);
     void ShowUpdateButton();
-    void ShowMaximisedState();
 
     update::UpdateCheck check_;
     update::UpdateCheck::Options options_;
@@ -100,7 +99,8 @@ class CSetWnd : public Window {
     update::UpdateList list_;
     std::vector<QPointer<CUpdateInfoListItemUI>> items_;
     QPointer<QWidget> updateList_;
-    QPointer<QWidget> closeBtn_, maxBtn_, restoreBtn_, minBtn_, menuBtn_, laterBtn_;
+    TitleBar titleBar_;
+    QPointer<QWidget> laterBtn_;
     QPointer<QWidget> languageList_;
     QPointer<Window> mainWnd_;
     int languageIndex_ = -1;

@@ -177,6 +177,18 @@ QWidget* Window::FindControl(const QString& name) const {
     return FindSubControlByName(root_, name);
 }
 
+Window::TitleBar Window::FindTitleBar() const {
+    return {FindControl(QStringLiteral("closebtn")), FindControl(QStringLiteral("maxbtn")),
+            FindControl(QStringLiteral("restorebtn")), FindControl(QStringLiteral("minbtn")),
+            FindControl(QStringLiteral("menubtn"))};
+}
+
+void Window::ShowMaximisedState(const TitleBar& bar) {
+    const bool maximised = isMaximized();
+    SetControlVisible(bar.max, !maximised);
+    SetControlVisible(bar.restore, maximised);
+}
+
 QWidget* Window::BuildLayout(const QString& resource, QWidget* parent) {
     const ProgramChange program;
     LayoutLoader loader([this](const QString& cls, QWidget* p) { return CreateControl(cls, p); });

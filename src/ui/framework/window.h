@@ -85,6 +85,14 @@ class Window : public QWidget {
     void ApplyFonts();
 
   protected:
+    // The skin's title-bar buttons, looked up once the layout is built.
+    struct TitleBar {
+        QPointer<QWidget> close, max, restore, min, menu;
+    };
+    TitleBar FindTitleBar() const;
+    // Shows whichever of "maxbtn" and "restorebtn" fits the window's state.
+    void ShowMaximisedState(const TitleBar& bar);
+
     virtual QString GetSkinFile() const = 0;
     virtual void InitWindow() {}
     virtual void Notify(const Notification& notification) { (void)notification; }

@@ -35,8 +35,6 @@
 namespace ui {
 namespace {
 
-CMainWnd* g_mainWnd = nullptr;
-
 constexpr const char* kWindowIconFile = "main/logo.png";
 // How long after showing or scaling the window its place is checked.
 constexpr int kRecentreCheckMs = 300;
@@ -65,7 +63,6 @@ int CheckedScale(int dpi) {
 
 CMainWnd::CMainWnd() : openDeviceSettings_(platform::OpenDeviceSettings) {
     setObjectName(QStringLiteral("MainWnd"));
-    g_mainWnd = this;
     for (int i = 0; i < 4; ++i)
         gameMessages_[i] = RegisterWindowMessage(kGameMessageNames[i]);
     profileBarPage_ = std::make_unique<ProfileBarPage>(*this);
@@ -99,12 +96,6 @@ CMainWnd::~CMainWnd() {
         row.device.reset();
         row.pageView.reset();
     }
-    if (g_mainWnd == this)
-        g_mainWnd = nullptr;
-}
-
-CMainWnd* CMainWnd::Instance() {
-    return g_mainWnd;
 }
 
 QString CMainWnd::GetSkinFile() const {
@@ -117,10 +108,7 @@ void CMainWnd::InitWindow() {
     texts.LoadLanguage(QStringLiteral("lan_cn.xml"));
     texts.ApplyTexts(this);
 
-    closeBtn_ = FindControl(QStringLiteral("closebtn"));
-    maxBtn_ = FindControl(QStringLiteral("maxbtn"));
-    restoreBtn_ = FindControl(QStringLiteral("restorebtn"));
-    minBtn_ = FindControl(QStringLiteral("minbtn"));
+    titleBar_ = FindTitleBar();
     skinBtn_ = FindControl(QStringLiteral("skinbtn"));
     gameModeBtn_ = FindControl(QStringLiteral("gamemodebtn"));
     cloudBtn_ = FindControl(QStringLiteral("cloudbtn"));

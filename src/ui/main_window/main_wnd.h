@@ -100,7 +100,6 @@ class CMainWnd : public Window, public device::LifecycleWindow, public device::M
 
     // The main window while one exists (worker threads reach it through its
     // message queue only).
-    static CMainWnd* Instance();
 
     TrayIcon& Tray() { return tray_; }
 
@@ -278,8 +277,8 @@ class CMainWnd : public Window, public device::LifecycleWindow, public device::M
 
     TrayIcon tray_;
     // Title-bar controls, found once in InitWindow (null when the skin lacks one).
-    QPointer<QWidget> closeBtn_, maxBtn_, restoreBtn_, minBtn_, skinBtn_, gameModeBtn_, cloudBtn_,
-        smartEyesBtn_, setBtn_, setBtn1_;
+    TitleBar titleBar_;
+    QPointer<QWidget> skinBtn_, gameModeBtn_, cloudBtn_, smartEyesBtn_, setBtn_, setBtn1_;
     QPointer<QWidget> menuWindow_;
     QPointer<QWidget> aboutWnd_;
     QPointer<QWidget> setWnd_;

@@ -84,8 +84,8 @@ std::string CMainWnd::IdentityOf(const QWidget* sender) const {
     if (sender == nullptr)
         return {};
     const std::pair<const QPointer<QWidget>*, const char*> titleButtons[] = {
-        {&minBtn_, "minbtn"},   {&maxBtn_, "maxbtn"}, {&restoreBtn_, "restorebtn"},
-        {&skinBtn_, "skinbtn"}, {&setBtn_, "setbtn"},
+        {&titleBar_.min, "minbtn"}, {&titleBar_.max, "maxbtn"}, {&titleBar_.restore, "restorebtn"},
+        {&skinBtn_, "skinbtn"},     {&setBtn_, "setbtn"},
     };
     for (const auto& [button, name] : titleButtons) {
         if (*button == sender)
