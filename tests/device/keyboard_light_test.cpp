@@ -317,17 +317,28 @@ TEST(KeyboardLightFrames, RandomModesRepeatWithTheSameSeed) {
     }
 }
 
+// Every mode runs 300 ticks with key presses over the whole layout: the
+// modes with an effect light keys at some point, the off mode, the modes
+// the picture does not animate and unknown modes (a damaged profile) leave
+// the picture dark.
 TEST(KeyboardLightFrames, EveryModeDrawsWithinTheLayout) {
     platform::ManualTickClock clock;
     clock.Set(5000);
     Rig rig;
+    const std::set<int> dark = {0, 17, 20, 31, 32};
     for (int mode = 0; mode <= 40; ++mode) {
         rig.Show(static_cast<uint8_t>(mode), 4, 4, 1, mode % 2);
+        bool keyLit = false;
         for (int i = 0; i < 300; ++i) {
             clock.Advance(16);
             rig.light->Pass();
             rig.light->TriggerReactive(51 + i % 5, 1 + i % 2);
+            for (int led = 0; led < 170 && !keyLit; ++led) {
+                keyLit = device::IsLedInLayout(led) != 170 && rig.At(led).alpha != 0;
+            }
         }
+        const bool effect = mode <= 33 && !dark.contains(mode);
+        EXPECT_EQ(keyLit, effect) << "mode " << mode;
     }
 }
 

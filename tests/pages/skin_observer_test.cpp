@@ -75,8 +75,15 @@ TEST(SkinObserver, ObserverGoingFirstIsForgotten) {
         pages::SkinObserver observer;
         observer.AddReceiver(&r);
     }
-    r.RemoveObserver();  // must not touch the gone observer
-    SUCCEED();
+    // The receiver still works with an observer that came later, and leaving
+    // it touches only that one.
+    pages::SkinObserver next;
+    next.AddReceiver(&r);
+    next.Broadcast({false, 0, "z"});
+    r.RemoveObserver();
+    EXPECT_EQ(next.ReceiverCount(), 0u);
+    next.Broadcast({false, 0, "gone"});
+    EXPECT_EQ(log, (std::vector<std::string>{"r:z"}));
 }
 
 TEST(SkinObserver, OneProcessWideObserver) {
