@@ -621,15 +621,9 @@ void CVornelKeyboardDevice::SetSystemStagesAll(const profile::KeyboardSystemStag
     profile_.SetSystemStages(stages);
 }
 
-void CVornelKeyboardDevice::SetAudioLightState(uint32_t a, uint32_t b, uint32_t c) {
-    CVornelUSBDevice::SetAudioLightState(a, b, c);
-    uint8_t bytes[12];
-    std::memcpy(bytes, &a, 4);
-    std::memcpy(bytes + 4, &b, 4);
-    std::memcpy(bytes + 8, &c, 4);
-    profile::AudioLightInfo info;
-    std::memcpy(&info, bytes, sizeof info);
-    profile_.SetAudioLightInfo(info);
+void CVornelKeyboardDevice::SetAudioLight(const profile::AudioLightInfo& audio) {
+    CVornelUSBDevice::SetAudioLight(audio);
+    profile_.SetAudioLightInfo(audio);
 }
 
 // ---------------------------------------------------------------- link and battery

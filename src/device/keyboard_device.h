@@ -74,7 +74,7 @@ class CVornelKeyboardDevice : public ProfiledDevice<profile::CKeyboardProfiledat
     // was sent (closed channel, or a mode the mode value table lacks).
     int SendLightRecord(int slot, int value, int = 0, int = 0, int = 0) override;
     void LoadNameLists() override;
-    void SetAudioLightState(uint32_t a, uint32_t b, uint32_t c) override;
+    void SetAudioLight(const profile::AudioLightInfo& audio) override;
     void SelectKey(int i) override;
     void SelectFunctionPage(int type) override;
     void OnAudioLevels(const uint8_t* data, size_t length) override;

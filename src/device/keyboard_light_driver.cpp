@@ -1,28 +1,6 @@
 #include "device/keyboard_light_driver.h"
 
-#include <cstring>
-
 namespace device {
-namespace {
-
-profile::AudioLightInfo AudioOf(const std::array<uint32_t, 3>& words) {
-    uint8_t bytes[12];
-    std::memcpy(bytes, words.data(), sizeof bytes);
-    profile::AudioLightInfo a;
-    std::memcpy(&a, bytes, sizeof a);
-    return a;
-}
-
-std::array<uint32_t, 3> WordsOf(const profile::AudioLightInfo& a) {
-    uint8_t bytes[12] = {};
-    std::memcpy(bytes, &a, sizeof a);
-    std::array<uint32_t, 3> words{};
-    std::memcpy(words.data(), bytes, sizeof bytes);
-    return words;
-}
-
-}  // namespace
-
 // The colour buffer is the keyboard's own (non-const) member, which the
 // keyboard exposes read-only; the preview writes it from the light thread.
 KeyboardLightingDriver::KeyboardLightingDriver(CVornelKeyboardDevice& keyboard)
@@ -63,10 +41,10 @@ void KeyboardLightingDriver::Sync(CVornelKeyboardDevice& keyboard) {
         lighting_.SetPreviewLight(live);
         lastLight_ = live;
     }
-    const std::array<uint32_t, 3> audio = keyboard.GetAudioLightWords();
-    if (audio != lastAudio_) {
+    const profile::AudioLightInfo& audio = keyboard.AudioLight();
+    if (!(audio == lastAudio_)) {
         lastAudio_ = audio;
-        lighting_.SetAudioLight(AudioOf(audio));
+        lighting_.SetAudioLight(audio);
     }
 }
 
@@ -74,11 +52,11 @@ int KeyboardLightingDriver::ApplyLighting(CVornelKeyboardDevice& keyboard) {
     Sync(keyboard);
     const int result = lighting_.ApplyLighting(keyboard.LiveLight(), keyboard.MutableDeviceLight());
     lastLight_ = keyboard.LiveLight();
-    const std::array<uint32_t, 3> words = WordsOf(lighting_.AudioLight());
-    if (words != keyboard.GetAudioLightWords()) {
-        keyboard.SetAudioLightState(words[0], words[1], words[2]);
+    const profile::AudioLightInfo audio = lighting_.AudioLight();
+    if (!(audio == keyboard.AudioLight())) {
+        keyboard.SetAudioLight(audio);
     }
-    lastAudio_ = words;
+    lastAudio_ = audio;
     return result;
 }
 

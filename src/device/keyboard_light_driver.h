@@ -59,7 +59,7 @@ class KeyboardLightingDriver : public KeyboardLightingHooks {
 
     std::array<uint8_t, kLedButtons> keyToLed_{};
     profile::LightInfo lastLight_{};
-    std::array<uint32_t, 3> lastAudio_{};
+    profile::AudioLightInfo lastAudio_;
     std::vector<int> ledButtons_;
 };
 

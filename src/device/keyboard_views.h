@@ -38,7 +38,7 @@ class KeyboardPageView {
     virtual void ShowBatteryWireless(bool shown) = 0;
     // The lighting page shows these settings.
     virtual void ShowLight(const profile::LightInfo& light,
-                           const std::array<uint32_t, 3>& audio) = 0;
+                           const profile::AudioLightInfo& audio) = 0;
     // The profile bar re-reads the profile list; returns the selected
     // profile's name ("" when none).
     virtual std::string ReloadProfileList() = 0;

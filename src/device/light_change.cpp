@@ -1,7 +1,6 @@
 #include "device/light_change.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "device/keyboard_device.h"
 
@@ -10,14 +9,6 @@ namespace {
 
 uint8_t Byte(int v) {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
-
-std::array<uint32_t, 4> WordsOf(const profile::LightInfo& light) {
-    uint8_t bytes[16] = {};
-    std::memcpy(bytes, &light, sizeof light);
-    std::array<uint32_t, 4> words{};
-    std::memcpy(words.data(), bytes, sizeof bytes);
-    return words;
 }
 
 }  // namespace
@@ -81,8 +72,7 @@ void ApplyLightLive(CVornelUSBDevice* device, const LightEdit& edit) {
     }
     // The other device kinds keep their settings in the live state until
     // their own lighting protocol exists.
-    const std::array<uint32_t, 4> w = WordsOf(ApplyLightEdit(device->CurrentLight(), edit));
-    device->SetLightState(w[0], w[1], w[2], w[3]);
+    device->SetLight(ApplyLightEdit(device->CurrentLight(), edit));
     device->ApplyLighting();
 }
 
@@ -109,40 +99,18 @@ int ChangeLight(CVornelUSBDevice* device, const LightEdit& edit) {
     return sent;
 }
 
-profile::AudioLightInfo AudioLightOf(const CVornelUSBDevice& device) {
-    return AudioLightOf(device.GetAudioLightWords());
-}
-
-profile::AudioLightInfo AudioLightOf(const std::array<uint32_t, 3>& words) {
-    uint8_t bytes[12];
-    std::memcpy(bytes, words.data(), sizeof bytes);
-    profile::AudioLightInfo audio;
-    std::memcpy(&audio, bytes, sizeof audio);
-    return audio;
-}
-
-std::array<uint32_t, 3> AudioWordsOf(const profile::AudioLightInfo& audio) {
-    uint8_t bytes[12] = {};
-    std::memcpy(bytes, &audio, sizeof audio);
-    std::array<uint32_t, 3> words{};
-    std::memcpy(words.data(), bytes, sizeof bytes);
-    return words;
-}
-
 void ApplyAudioLightLive(CVornelUSBDevice* device, const profile::AudioLightInfo& audio) {
     if (device == nullptr)
         return;
-    const std::array<uint32_t, 3> w = AudioWordsOf(audio);
-    device->SetAudioLightState(w[0], w[1], w[2]);
+    device->SetAudioLight(audio);
     device->ApplyLighting();
 }
 
 void ChangeAudioLight(CVornelUSBDevice* device, const profile::AudioLightInfo& audio) {
     if (device == nullptr)
         return;
-    const std::array<uint32_t, 3> w = AudioWordsOf(audio);
     // The keyboard also writes them into its profile data.
-    device->SetAudioLightState(w[0], w[1], w[2]);
+    device->SetAudioLight(audio);
     device->SaveProfile();
     device->ApplyLighting();
     device->RefreshPage();

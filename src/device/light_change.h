@@ -55,8 +55,5 @@ void ChangeAudioLight(CVornelUSBDevice* device, const profile::AudioLightInfo& a
 // Its first part, for a drag: stored and shown; saving (SaveLight) is the
 // caller's.
 void ApplyAudioLightLive(CVornelUSBDevice* device, const profile::AudioLightInfo& audio);
-profile::AudioLightInfo AudioLightOf(const CVornelUSBDevice& device);
-profile::AudioLightInfo AudioLightOf(const std::array<uint32_t, 3>& words);
-std::array<uint32_t, 3> AudioWordsOf(const profile::AudioLightInfo& audio);
 
 }  // namespace device

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "device/receiver_event_service.h"
 #include "hid/share_hid_pack_mgr.h"
@@ -288,31 +287,6 @@ void CVornelUSBDevice::SelectFunctionPage(int type) {
     }
     const FunctionTabs tabs = FunctionTabsFor(type, deviceType_);
     pageView_->SelectFunctionTabs(tabs.tabA, tabs.tabB);
-}
-
-void CVornelUSBDevice::SetLightState(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
-    uint8_t bytes[16];
-    std::memcpy(bytes, &w0, 4);
-    std::memcpy(bytes + 4, &w1, 4);
-    std::memcpy(bytes + 8, &w2, 4);
-    std::memcpy(bytes + 12, &w3, 4);
-    std::memcpy(&currentLight_, bytes, sizeof currentLight_);
-}
-
-std::array<uint32_t, 4> CVornelUSBDevice::GetLightState() const {
-    uint8_t bytes[16] = {};
-    std::memcpy(bytes, &currentLight_, sizeof currentLight_);
-    std::array<uint32_t, 4> words{};
-    std::memcpy(words.data(), bytes, sizeof bytes);
-    return words;
-}
-
-void CVornelUSBDevice::SetAudioLightState(uint32_t a, uint32_t b, uint32_t c) {
-    audioLight_ = {a, b, c};
-}
-
-std::array<uint32_t, 3> CVornelUSBDevice::GetAudioLightWords() const {
-    return audioLight_;
 }
 
 std::string CVornelUSBDevice::UserDataFolder() const {

@@ -169,11 +169,10 @@ class CVornelUSBDevice {
     virtual void BindProfilePaths() {}
     virtual std::string GetProfilePathOf() const { return {}; }
     virtual void SaveProfile() {}
-    virtual void SetLightState(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3);
-    // The four words of SetLightState.
-    std::array<uint32_t, 4> GetLightState() const;
-    virtual void SetAudioLightState(uint32_t a, uint32_t b, uint32_t c);
-    std::array<uint32_t, 3> GetAudioLightWords() const;
+    // The live lighting settings and music-lighting colours.
+    void SetLight(const profile::LightInfo& light) { currentLight_ = light; }
+    virtual void SetAudioLight(const profile::AudioLightInfo& audio) { audioLight_ = audio; }
+    const profile::AudioLightInfo& AudioLight() const { return audioLight_; }
     virtual void SelectKey(int i) { selectedKey_ = i; }
     virtual void OnAudioLevels(const uint8_t*, size_t) {}
     virtual void OnAudioBands(const uint8_t*, size_t) {}
@@ -261,7 +260,7 @@ class CVornelUSBDevice {
     // Written by the event and light threads, read by the UI thread.
     std::array<std::atomic<uint8_t>, 170> ledIntensity_{};
     RingBuffer ringBuffer_;
-    std::array<uint32_t, 3> audioLight_{};
+    profile::AudioLightInfo audioLight_;
 
     platform::WorkerThread eventThread_;
 };

@@ -88,7 +88,7 @@ class FakeKeyboardView : public KeyboardPageView {
         ++batteryShows;
     }
     void ShowBatteryWireless(bool shown) override { wireless = shown; }
-    void ShowLight(const profile::LightInfo& light, const std::array<uint32_t, 3>&) override {
+    void ShowLight(const profile::LightInfo& light, const profile::AudioLightInfo&) override {
         shownLight = light;
     }
     std::string ReloadProfileList() override {

@@ -75,16 +75,6 @@ TEST(LightEdit, NoDeviceDoesNothing) {
     EXPECT_EQ(device::ChangeLight(nullptr, {LightField::Mode, 3}), 0);
 }
 
-TEST(AudioWords, RoundTrip) {
-    profile::AudioLightInfo a;
-    a.AudioMode = 2;
-    a.BkColorR = 1, a.BkColorG = 2, a.BkColorB = 3;
-    a.FgColorR = 4, a.FgColorG = 5, a.FgColorB = 6;
-    a.SevenColorFlags = 1;
-    a.ColorTypeFlags = 1;
-    EXPECT_EQ(device::AudioLightOf(device::AudioWordsOf(a)), a);
-}
-
 class LightChangeSim : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -156,13 +146,13 @@ TEST_F(LightChangeSim, UnpluggedDeviceStillKeepsTheProfileChange) {
 }
 
 TEST_F(LightChangeSim, MusicBackgroundOffIsStoredInTheProfile) {
-    profile::AudioLightInfo a = device::AudioLightOf(*keyboard_);
+    profile::AudioLightInfo a = keyboard_->AudioLight();
     a.BkColorR = 9, a.BkColorG = 8, a.BkColorB = 7;
     device::ChangeAudioLight(keyboard_.get(), a);
     EXPECT_EQ(keyboard_->Profile().GetAudioLightInfo().BkColorG, 8);
     a.BkColorR = a.BkColorG = a.BkColorB = 0;
     device::ChangeAudioLight(keyboard_.get(), a);
-    EXPECT_EQ(device::AudioLightOf(*keyboard_).BkColorR, 0);
+    EXPECT_EQ(keyboard_->AudioLight().BkColorR, 0);
     EXPECT_EQ(keyboard_->Profile().GetAudioLightInfo().BkColorB, 0);
 }
 

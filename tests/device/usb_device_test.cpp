@@ -107,17 +107,6 @@ TEST(DeviceBase, FunctionPagesFollowTheDeviceKind) {
     EXPECT_EQ(missing.tabA, -1);
 }
 
-TEST(DeviceBase, LightStateWordsRoundTrip) {
-    CVornelKeyboardDevice keyboard;
-    keyboard.SetLightState(0x04030201, 0x08070605, 0x0C0B0A09, 0xFF0F0E0D);
-    const profile::LightInfo& l = keyboard.CurrentLight();
-    EXPECT_EQ(l.SelectItem, 1);
-    EXPECT_EQ(l.Red, 6);
-    EXPECT_EQ(l.CloseBkLight, 15);
-    EXPECT_EQ(keyboard.GetLightState()[3], 0x000F0E0Du)
-        << "only the low three bytes of w3 are used";
-}
-
 TEST(DeviceBase, ReactiveBuffers) {
     CVornelMouseDevice mouse;
     mouse.SetLedIntensity(3, 200);

@@ -363,8 +363,7 @@ TEST_F(LightRoutesTest, ModeSlidersAndDirection) {
 TEST_F(LightRoutesTest, MusicBackgroundOff) {
     profile::AudioLightInfo a;
     a.BkColorR = 5, a.BkColorG = 6, a.BkColorB = 7;
-    const std::array<uint32_t, 3> w = device::AudioWordsOf(a);
-    keyboard_.SetAudioLightState(w[0], w[1], w[2]);
+    keyboard_.SetAudioLight(a);
     ASSERT_TRUE(Route(pages::Route::MusicBackgroundOff, "Close_bkColor_btn"));
     EXPECT_EQ(keyboard_.Profile().GetAudioLightInfo().BkColorG, 0);
 }

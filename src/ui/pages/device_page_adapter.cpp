@@ -206,7 +206,7 @@ void KeyboardPageAdapter::ShowBatteryWireless(bool shown) {
 }
 
 void KeyboardPageAdapter::ShowLight(const profile::LightInfo& light,
-                                    const std::array<uint32_t, 3>& audio) {
+                                    const profile::AudioLightInfo& audio) {
     CLightControlUI* page = LightPageOf(Page());
     if (page == nullptr)
         return;
@@ -220,7 +220,7 @@ void KeyboardPageAdapter::ShowLight(const profile::LightInfo& light,
         lists_->customGroupNames != page->CustomGroupNames())
         page->InitCustomGroups(lists_->customGroupNames);
     page->ShowLightInfo(light);
-    page->ShowAudioColors(device::AudioLightOf(audio));
+    page->ShowAudioColors(audio);
 }
 int KeyboardPageAdapter::SelectedCustomGroup() const {
     const CLightControlUI* page = LightPageOf(Page());

@@ -65,7 +65,7 @@ class KeyboardPageAdapter : public DevicePageAdapter,
     void ShowBatteryWireless(bool shown) override;
     // The battery widget the status reads go to (the device's own).
     void SetPowerWidget(CMpDevicePowerUI* widget);
-    void ShowLight(const profile::LightInfo& light, const std::array<uint32_t, 3>& audio) override;
+    void ShowLight(const profile::LightInfo& light, const profile::AudioLightInfo& audio) override;
     std::string ReloadProfileList() override;
     std::string AssignmentName(const profile::KeyAssignment& assignment) const override;
 

@@ -44,10 +44,6 @@ int ComponentOf(const profile::LightInfo& light, int channel) {
     return channel == 0 ? light.Red : channel == 1 ? light.Green : light.Blue;
 }
 
-bool SameAudio(const profile::AudioLightInfo& a, const profile::AudioLightInfo& b) {
-    return device::AudioWordsOf(a) == device::AudioWordsOf(b);
-}
-
 }  // namespace
 
 // The kinds of paced change: one device's settings record, its custom
@@ -223,7 +219,7 @@ bool LightingPageHooks::Handle(const pages::RouteEvent& event) {
             break;
         }
         case Route::MusicBackgroundOff: {
-            profile::AudioLightInfo audio = device::AudioLightOf(*device);
+            profile::AudioLightInfo audio = device->AudioLight();
             audio.BkColorR = audio.BkColorG = audio.BkColorB = 0;
             device::ChangeAudioLight(device, audio);
             return true;
@@ -259,7 +255,7 @@ bool LightingPageHooks::HandleMusic(const pages::RouteEvent& event,
             if (!page->ReadAudioColors(true, audio))
                 return true;
             // As for the lighting colour: an unchanged edit changes nothing.
-            if (SameAudio(audio, device::AudioLightOf(*device)))
+            if (audio == device->AudioLight())
                 return true;
             break;
         }
