@@ -361,14 +361,7 @@ void CVornelKeyboardDevice::RefreshPage() {
     if (view_ == nullptr) {
         return;
     }
-    view_->SetOptionSelected("winlockflag_option", systemStages_.WinFlag != 0);
-    view_->SetOptionSelected("wflag_option", systemStages_.WFlag != 0);
-    view_->SetOptionSelected("6flag_option", systemStages_.Key6Flag != 0);
-    view_->SetSliderValue("repeat_rate_slider", systemStages_.Repeat);
-    ShowRepeatDelay(systemStages_.RepeatDelay);
-    view_->SetControlText("repeat_input_richedit", "");
-    view_->SetControlTip("repeat_input_richedit", Translate("Repeat_input_text"));
-    ShowPollingRate(systemStages_.PollingRate);
+    view_->ShowSystemSettings(systemStages_);
 }
 
 // ---------------------------------------------------------------- key assignments
@@ -576,45 +569,6 @@ int CVornelKeyboardDevice::SendMacros(const std::vector<int>& list) {
 }
 
 // ---------------------------------------------------------------- system settings
-
-bool CVornelKeyboardDevice::IsKey6Selected() const {
-    return view_ != nullptr && view_->IsOptionSelected("6flag_option");
-}
-
-bool CVornelKeyboardDevice::IsWFlagSelected() const {
-    return view_ != nullptr && view_->IsOptionSelected("wflag_option");
-}
-
-bool CVornelKeyboardDevice::IsWinLockSelected() const {
-    return view_ != nullptr && view_->IsOptionSelected("winlockflag_option");
-}
-
-int CVornelKeyboardDevice::GetRepeatRate() const {
-    int value = 0;
-    return view_ != nullptr && view_->SliderValue("repeat_rate_slider", value) ? value : 0;
-}
-
-void CVornelKeyboardDevice::ShowRepeatDelay(int i) {
-    if (view_ == nullptr) {
-        return;
-    }
-    if (i < 0 || i > 3) {
-        i = 0;
-    }
-    view_->SetOptionSelected("repeat_delay_check_" + std::to_string(i), true);
-    view_->SetControlText("repeat_delay_time_label1",
-                          Translate("Repeat_Delay_Time") + std::to_string((i + 1) * 250) + "ms");
-}
-
-void CVornelKeyboardDevice::ShowPollingRate(int i) {
-    if (view_ == nullptr) {
-        return;
-    }
-    if (i < 0 || i > 3) {
-        i = 0;
-    }
-    view_->SetOptionSelected("polling_rate_option_" + std::to_string(i), true);
-}
 
 void CVornelKeyboardDevice::SetSystemStagesAll(const profile::KeyboardSystemStages& stages) {
     systemStages_ = stages;

@@ -100,12 +100,6 @@ class CVornelKeyboardDevice : public ProfiledDevice<profile::CKeyboardProfiledat
     virtual void OnKeyEvent(int deviceKey, int kind);
 
     // System settings the main window reads and stores.
-    bool IsKey6Selected() const;
-    bool IsWFlagSelected() const;
-    bool IsWinLockSelected() const;
-    int GetRepeatRate() const;
-    void ShowRepeatDelay(int i);
-    void ShowPollingRate(int i);
     profile::KeyboardSystemStages GetSystemStagesCopy() const { return systemStages_; }
     void SetSystemStagesAll(const profile::KeyboardSystemStages& stages);
 

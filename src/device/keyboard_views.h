@@ -17,14 +17,9 @@ class CVornelKeyboardDevice;
 class KeyboardPageView {
   public:
     virtual ~KeyboardPageView() = default;
-    // Option controls by name ("6flag_option", "polling_rate_option_2", ...).
-    virtual bool IsOptionSelected(const std::string& name) const = 0;
-    virtual void SetOptionSelected(const std::string& name, bool selected) = 0;
-    // Slider value; false when the control is missing.
-    virtual bool SliderValue(const std::string& name, int& value) const = 0;
-    virtual void SetSliderValue(const std::string& name, int value) = 0;
-    virtual void SetControlText(const std::string& name, const std::string& text) = 0;
-    virtual void SetControlTip(const std::string& name, const std::string& tip) = 0;
+    // The settings page shows these system settings (polling rate, repeat
+    // rate and delay, the Windows-key lock and the rollover flags).
+    virtual void ShowSystemSettings(const profile::KeyboardSystemStages& stages) = 0;
     // A text id resolved through the current language.
     virtual std::string Translate(const std::string& textId) const = 0;
     // Key button `j` (0..169): caption, tooltip, and the mark of a remapped key.

@@ -55,27 +55,9 @@ class FakeWindow : public MainWindowLink {
 
 class FakeKeyboardView : public KeyboardPageView {
   public:
-    bool IsOptionSelected(const std::string& name) const override {
-        auto it = options.find(name);
-        return it != options.end() && it->second;
-    }
-    void SetOptionSelected(const std::string& name, bool selected) override {
-        options[name] = selected;
-    }
-    bool SliderValue(const std::string& name, int& value) const override {
-        auto it = sliders.find(name);
-        if (it == sliders.end()) {
-            return false;
-        }
-        value = it->second;
-        return true;
-    }
-    void SetSliderValue(const std::string& name, int value) override { sliders[name] = value; }
-    void SetControlText(const std::string& name, const std::string& text) override {
-        texts[name] = text;
-    }
-    void SetControlTip(const std::string& name, const std::string& tip) override {
-        tips[name] = tip;
+    void ShowSystemSettings(const profile::KeyboardSystemStages& stages) override {
+        shownStages = stages;
+        ++systemShows;
     }
     std::string Translate(const std::string& id) const override { return "<" + id + ">"; }
     void SetKeyLabel(int j, const std::string& text, const std::string& tip, bool marked) override {
@@ -97,9 +79,8 @@ class FakeKeyboardView : public KeyboardPageView {
     }
     std::string AssignmentName(const profile::KeyAssignment&) const override { return ""; }
 
-    std::map<std::string, bool> options;
-    std::map<std::string, int> sliders;
-    std::map<std::string, std::string> texts, tips;
+    profile::KeyboardSystemStages shownStages;
+    int systemShows = 0;
     std::map<int, std::tuple<std::string, std::string, bool>> labels;
     std::map<int, bool> enabledKeys;
     profile::KeyListEntry shownEntry;
@@ -678,9 +659,8 @@ TEST_P(KeyboardSim, WholeProfileDownload) {
     EXPECT_EQ(Model().Region(sim::kRegionMacros)[4], 1) << "one macro";
     EXPECT_EQ(Slice(Model().Region(sim::kRegionKeyMap), 3 * DeviceKeyOf(64), 3),
               (std::vector<uint8_t>{0x71, 0, 0}));
-    EXPECT_EQ(view_.options["polling_rate_option_" +
-                            std::to_string(keyboard_->GetSystemStagesCopy().PollingRate)],
-              true);
+    EXPECT_EQ(view_.shownStages, keyboard_->GetSystemStagesCopy());
+    EXPECT_GE(view_.systemShows, 1);
 }
 
 TEST_P(KeyboardSim, DeviceEvents) {

@@ -13,6 +13,7 @@
 #include "ui/framework/window_messages.h"
 #include "ui/main_window/main_wnd.h"
 #include "ui/pages/device_option_ui.h"
+#include "ui/pages/device_page_adapter.h"
 #include "ui/pages/lighting_page_hooks.h"
 
 namespace ui {
@@ -316,6 +317,10 @@ void CMainWnd::ChangeKeyboardSystem(const pages::RouteEvent& event) {
             PageHooksOf(pages::Owner::MousePage).Handle(event);
         return;
     }
+    const DeviceRow* row = RowAt(keyboard->GetModelRow());
+    auto* page = row != nullptr ? dynamic_cast<KeyboardPageAdapter*>(row->pageView.get()) : nullptr;
+    if (page == nullptr)
+        return;
     profile::KeyboardSystemStages stages = keyboard->GetSystemStagesCopy();
     // The three flags and the polling rate live on the device as well.
     bool send = true;
@@ -328,20 +333,20 @@ void CMainWnd::ChangeKeyboardSystem(const pages::RouteEvent& event) {
             break;
         case Route::RepeatDelay:
             stages.RepeatDelay = static_cast<uint16_t>(event.index);
-            keyboard->ShowRepeatDelay(event.index);
+            page->ShowRepeatDelay(event.index);
             send = false;
             break;
         case Route::WinLockFlag:
-            stages.WinFlag = keyboard->IsWinLockSelected() ? 1 : 0;
+            stages.WinFlag = page->WinLockSelected() ? 1 : 0;
             break;
         case Route::WFlag:
-            stages.WFlag = keyboard->IsWFlagSelected() ? 1 : 0;
+            stages.WFlag = page->WFlagSelected() ? 1 : 0;
             break;
         case Route::Key6Flag:
-            stages.Key6Flag = keyboard->IsKey6Selected() ? 1 : 0;
+            stages.Key6Flag = page->Key6Selected() ? 1 : 0;
             break;
         case Route::RepeatRate:
-            stages.Repeat = static_cast<uint16_t>(std::clamp(keyboard->GetRepeatRate(), 0, 0xFFFF));
+            stages.Repeat = static_cast<uint16_t>(std::clamp(page->RepeatRate(), 0, 0xFFFF));
             send = false;
             break;
         default:

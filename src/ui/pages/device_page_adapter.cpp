@@ -122,33 +122,44 @@ void DevicePageAdapter::RepaintPreview() {
         panel->update();
 }
 
-bool KeyboardPageAdapter::IsOptionSelected(const std::string& name) const {
-    return ControlChecked(Find(QString::fromStdString(name)));
+void KeyboardPageAdapter::ShowSystemSettings(const profile::KeyboardSystemStages& stages) {
+    SetControlChecked(Find(QStringLiteral("winlockflag_option")), stages.WinFlag != 0);
+    SetControlChecked(Find(QStringLiteral("wflag_option")), stages.WFlag != 0);
+    SetControlChecked(Find(QStringLiteral("6flag_option")), stages.Key6Flag != 0);
+    SetControlValue(Find(QStringLiteral("repeat_rate_slider")), stages.Repeat);
+    ShowRepeatDelay(stages.RepeatDelay);
+    QWidget* tryField = Find(QStringLiteral("repeat_input_richedit"));
+    ui::SetControlText(tryField, QString());
+    if (tryField != nullptr)
+        tryField->setToolTip(TextManager::Instance().Text(QStringLiteral("Repeat_input_text")));
+    const int rate = stages.PollingRate <= 3 ? stages.PollingRate : 0;
+    SetControlChecked(Find(QStringLiteral("polling_rate_option_%1").arg(rate)), true);
 }
 
-void KeyboardPageAdapter::SetOptionSelected(const std::string& name, bool selected) {
-    SetControlChecked(Find(QString::fromStdString(name)), selected);
+void KeyboardPageAdapter::ShowRepeatDelay(int i) {
+    if (i < 0 || i > 3)
+        i = 0;
+    SetControlChecked(Find(QStringLiteral("repeat_delay_check_%1").arg(i)), true);
+    ui::SetControlText(Find(QStringLiteral("repeat_delay_time_label1")),
+                       TextManager::Instance().Text(QStringLiteral("Repeat_Delay_Time")) +
+                           QString::number((i + 1) * 250) + QStringLiteral("ms"));
 }
 
-bool KeyboardPageAdapter::SliderValue(const std::string& name, int& value) const {
-    auto* slider = qobject_cast<QAbstractSlider*>(Find(QString::fromStdString(name)));
-    if (slider == nullptr)
-        return false;
-    value = slider->value();
-    return true;
+bool KeyboardPageAdapter::WinLockSelected() const {
+    return ControlChecked(Find(QStringLiteral("winlockflag_option")));
 }
 
-void KeyboardPageAdapter::SetSliderValue(const std::string& name, int value) {
-    SetControlValue(Find(QString::fromStdString(name)), value);
+bool KeyboardPageAdapter::WFlagSelected() const {
+    return ControlChecked(Find(QStringLiteral("wflag_option")));
 }
 
-void KeyboardPageAdapter::SetControlText(const std::string& name, const std::string& text) {
-    ui::SetControlText(Find(QString::fromStdString(name)), QString::fromStdString(text));
+bool KeyboardPageAdapter::Key6Selected() const {
+    return ControlChecked(Find(QStringLiteral("6flag_option")));
 }
 
-void KeyboardPageAdapter::SetControlTip(const std::string& name, const std::string& tip) {
-    if (QWidget* w = Find(QString::fromStdString(name)))
-        w->setToolTip(QString::fromStdString(tip));
+int KeyboardPageAdapter::RepeatRate() const {
+    auto* slider = qobject_cast<QAbstractSlider*>(Find(QStringLiteral("repeat_rate_slider")));
+    return slider != nullptr ? slider->value() : 0;
 }
 
 std::string KeyboardPageAdapter::Translate(const std::string& textId) const {

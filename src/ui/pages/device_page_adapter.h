@@ -51,12 +51,14 @@ class KeyboardPageAdapter : public DevicePageAdapter,
   public:
     using DevicePageAdapter::DevicePageAdapter;
 
-    bool IsOptionSelected(const std::string& name) const override;
-    void SetOptionSelected(const std::string& name, bool selected) override;
-    bool SliderValue(const std::string& name, int& value) const override;
-    void SetSliderValue(const std::string& name, int value) override;
-    void SetControlText(const std::string& name, const std::string& text) override;
-    void SetControlTip(const std::string& name, const std::string& tip) override;
+    void ShowSystemSettings(const profile::KeyboardSystemStages& stages) override;
+    // The repeat delay option `i` (0..3, else 0) and its label.
+    void ShowRepeatDelay(int i);
+    // What a person set on the settings page, read when they change it.
+    bool WinLockSelected() const;
+    bool WFlagSelected() const;
+    bool Key6Selected() const;
+    int RepeatRate() const;
     std::string Translate(const std::string& textId) const override;
     void SetKeyLabel(int j, const std::string& text, const std::string& tip, bool marked) override;
     void SetKeyEnabled(int j, bool enabled) override;
