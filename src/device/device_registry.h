@@ -36,6 +36,7 @@ struct ProductRow {
     const char* lostText = nullptr;
 
     // Page and data facts of a device with a bar row.
+    const char* nameTextId = "";  // the name the device bar shows (a text id)
     const char* dataFolder = "";  // the user data subfolder
     int deviceIndex = 0;          // its record in a profile file
     int ledCount = 0;

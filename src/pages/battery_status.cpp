@@ -30,6 +30,10 @@ PhonePicture PhoneFor(uint8_t type) {
 
 }  // namespace
 
+BatteryBand BandOfLevel(int level) {
+    return level < 10 ? BatteryBand::Critical : level < 20 ? BatteryBand::Low : BatteryBand::Normal;
+}
+
 BatteryDisplayChange BatteryWidgetModel::SetBatteryStatus(std::span<const uint8_t> record) {
     BatteryDisplayChange change;
     if (record.size() > kLevel) {
@@ -38,6 +42,7 @@ BatteryDisplayChange BatteryWidgetModel::SetBatteryStatus(std::span<const uint8_
         shownLevel_ = std::min<int>(record[kLevel], 100);
         change.progressValue = 100 - shownLevel_;
         change.levelText = std::to_string(shownLevel_) + "%";
+        change.band = BandOfLevel(shownLevel_);
     }
     if (record.size() > kChargeState)
         change.statusImage = ChargeStateImage(record[kChargeState]);

@@ -20,11 +20,16 @@ struct PhonePicture {
     friend bool operator==(const PhonePicture&, const PhonePicture&) = default;
 };
 
+// How urgent the level looks: amber under 20 %, red under 10 %.
+enum class BatteryBand : uint8_t { Normal, Low, Critical };
+BatteryBand BandOfLevel(int level);
+
 // Each field is set only when the record changes that display; the others
 // keep what they show.
 struct BatteryDisplayChange {
     std::optional<int> progressValue;      // 100 minus the level: the empty part
     std::optional<std::string> levelText;  // "85%"
+    std::optional<BatteryBand> band;       // with every level
     std::optional<bool> wirelessLogoVisible;
     // The charge state's image; the progress bar is shown with it.
     std::optional<std::string> statusImage;

@@ -56,6 +56,8 @@ std::map<std::string, std::string> UsedIds() {
         R"re((?:\bTranslate\(|\.Text\(|SetTextId\([^,()]+,\s*)(?:QStringLiteral\(|QLatin1String\(|QString::fromLatin1\()?"([A-Za-z][A-Za-z0-9_]*)")re");
     // Message texts are passed around as plain strings.
     static const std::regex messageId(R"re("(message_text_[0-9_]+)")re");
+    // The device registry names each device by a text id.
+    static const std::regex registryId(R"re(\.nameTextId = "([A-Za-z][A-Za-z0-9_]*)")re");
     for (const auto& e : fs::recursive_directory_iterator(kSource / "src")) {
         const auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".h")
@@ -63,6 +65,7 @@ std::map<std::string, std::string> UsedIds() {
         const std::string content = Read(e.path());
         Collect(content, codeId, ids, e.path().string());
         Collect(content, messageId, ids, e.path().string());
+        Collect(content, registryId, ids, e.path().string());
     }
     // Ids the code composes: the device-bar tool tips.
     for (const char* word : {"kb", "ms", "hard_mp", "soft_mp", "hd", "hub", "unknow"})

@@ -38,6 +38,20 @@ TEST(BatteryWidget, LevelShowsAsPercentAndAboveHundredAsFull) {
     }
 }
 
+TEST(BatteryWidget, LowLevelsTurnAmberThenRed) {
+    using pages::BatteryBand;
+    BatteryWidgetModel m;
+    const std::pair<uint8_t, BatteryBand> cases[] = {
+        {100, BatteryBand::Normal}, {20, BatteryBand::Normal},  {19, BatteryBand::Low},
+        {10, BatteryBand::Low},     {9, BatteryBand::Critical}, {0, BatteryBand::Critical},
+        {255, BatteryBand::Normal},  // shown as full
+    };
+    for (const auto& [level, band] : cases) {
+        EXPECT_EQ(Apply(m, {level}).band, band) << int{level};
+    }
+    EXPECT_FALSE(Apply(m, {}).band.has_value()) << "no level, no change";
+}
+
 TEST(BatteryWidget, ChargeStateSelectsTheStatusImage) {
     BatteryWidgetModel m;
     EXPECT_EQ(Apply(m, {50, 0}).statusImage, "file='power/powered.png'");

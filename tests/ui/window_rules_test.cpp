@@ -15,6 +15,7 @@
 #include "sim/sim_models.h"
 #include "ui/framework/control_ops.h"
 #include "ui/framework/registered_messages.h"
+#include "ui/framework/text_manager.h"
 #include "ui/framework/window_messages.h"
 #include "ui/main_window/app_messages.h"
 #include "ui/main_window/tray_menu.h"
@@ -72,6 +73,46 @@ TEST(WindowRules, LightingControlToggleAndMessage) {
     EXPECT_EQ(wnd.LightControlState(), 1);
     EXPECT_EQ(ui::ControlText(button), QString::fromUtf8("控制灯光"));
     EXPECT_EQ(wnd.DeviceOfRow(2)->GetLightControl(), 1);
+}
+
+// No title-bar button without something behind it, only the one of
+// "Maximise" and "Restore" that applies, devices named from the language
+// files, and the lighting-control button says what it does.
+TEST(WindowRules, TitleBarAndDeviceBarShowWhatWorks) {
+    WindowWorld w;
+    ASSERT_TRUE(w.Start());
+    ui::CMainWnd& wnd = w.Window();
+    for (const char* dead : {"gamemodebtn", "smarteyesbtn", "cloudbtn"}) {
+        QWidget* button = wnd.FindControl(QString::fromLatin1(dead));
+        ASSERT_NE(button, nullptr) << dead;
+        EXPECT_FALSE(button->isVisibleTo(&wnd)) << dead;
+    }
+    QWidget* max = wnd.FindControl(QStringLiteral("maxbtn"));
+    QWidget* restore = wnd.FindControl(QStringLiteral("restorebtn"));
+    ASSERT_TRUE(max != nullptr && restore != nullptr);
+    EXPECT_TRUE(max->isVisibleTo(&wnd));
+    EXPECT_FALSE(restore->isVisibleTo(&wnd));
+    wnd.showMaximized();
+    ASSERT_TRUE(ProcessUntil([&] { return restore->isVisibleTo(&wnd); }, 2000));
+    EXPECT_FALSE(max->isVisibleTo(&wnd));
+    wnd.showNormal();
+    ASSERT_TRUE(ProcessUntil([&] { return max->isVisibleTo(&wnd); }, 2000));
+    EXPECT_FALSE(restore->isVisibleTo(&wnd));
+
+    const char* names[] = {"kb_bar_name_text", "ms_device_name_text", "mp_device_name_text",
+                           "hd_device_name_text"};
+    for (int row = 0; row < 4; ++row) {
+        QWidget* label =
+            ui::FindSubControlByName(wnd.EntryOfRow(row), QStringLiteral("device_select_name"));
+        ASSERT_NE(label, nullptr) << row;
+        EXPECT_EQ(ui::ControlText(label), ui::TextManager::Instance().Text(
+                                              QString::fromLatin1(names[static_cast<size_t>(row)])))
+            << row;
+        EXPECT_FALSE(ui::ControlText(label).isEmpty()) << row;
+    }
+    QWidget* lights = wnd.FindControl(QStringLiteral("control_light_status"));
+    ASSERT_NE(lights, nullptr);
+    EXPECT_FALSE(lights->toolTip().isEmpty());
 }
 
 TEST(WindowRules, LinkNoticesShowSelectAndHideEntries) {

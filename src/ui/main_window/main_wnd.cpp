@@ -115,6 +115,10 @@ void CMainWnd::InitWindow() {
     smartEyesBtn_ = FindControl(QStringLiteral("smarteyesbtn"));
     setBtn_ = FindControl(QStringLiteral("setbtn"));
     setBtn1_ = FindControl(QStringLiteral("setbtn1"));
+    // Nothing stands behind these title-bar buttons here: they are not shown.
+    for (QWidget* dead : {gameModeBtn_.data(), cloudBtn_.data(), smartEyesBtn_.data()})
+        SetControlVisible(dead, false);
+    ShowMaximisedState(titleBar_);
     CreateUpdateBadge();
 
     QIcon icon;
@@ -327,6 +331,9 @@ bool CMainWnd::event(QEvent* e) {
             active_ = e->type() == QEvent::WindowActivate;
             SetAttention(active_);
             break;
+        case QEvent::WindowStateChange:
+            ShowMaximisedState(titleBar_);
+            break;
         case QEvent::Wheel:
             if (setBtn1_)
                 setBtn1_->setFocus();
@@ -536,8 +543,9 @@ void CMainWnd::ToggleLightControl() {
 
 void CMainWnd::SetLightControl(int state) {
     lightControl_ = state;
-    QWidget* button = FindControl(QStringLiteral("control_light_status"));
-    SetControlText(button, QString::fromUtf8(state != 0 ? "控制灯光" : "不控制灯光"));
+    SetTextId(FindControl(QStringLiteral("control_light_status")),
+              state != 0 ? QStringLiteral("main_light_control_on")
+                         : QStringLiteral("main_light_control_off"));
     for (DeviceRow& row : rows_) {
         if (row.device)
             row.device->SetLightControl(state);

@@ -188,7 +188,7 @@ void CMainWnd::CreateOptionAndPage(int slotIndex) {
     entry->SetPowerPage(
         &powerName, powerSwitch != nullptr && power != nullptr ? powerSwitch->indexOf(power) : -1);
     entry->SetKind(model.deviceType, 0);
-    entry->SetNameText(QString::fromLatin1(model.dataFolder));
+    entry->SetNameTextId(QString::fromLatin1(model.nameTextId));
     entry->SetPreviewPanel(r.pageView->SelectPanel());
     entry->SetSynchroVisible(false);
     entry->SetVisible(false);

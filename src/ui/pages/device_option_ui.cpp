@@ -214,8 +214,8 @@ void CDeviceOptionUI::SetDevice(device::CVornelUSBDevice* device) {
         device->SetOptionButton(this);
 }
 
-void CDeviceOptionUI::SetNameText(const QString& text) {
-    SetControlText(FindSubControlByName(this, QStringLiteral("device_select_name")), text);
+void CDeviceOptionUI::SetNameTextId(const QString& id) {
+    SetTextId(FindSubControlByName(this, QStringLiteral("device_select_name")), id);
 }
 
 void CDeviceOptionUI::SetKind(int kind, int variant) {

@@ -40,7 +40,8 @@ class CDeviceOptionUI : public QWidget,
     void SetDevice(device::CVornelUSBDevice* device);
     device::CVornelUSBDevice* GetDevice() const { return logic_.Device(); }
     void SetPreviewPanel(QWidget* panel);
-    void SetNameText(const QString& text);
+    // The device name: a text id, shown in the current language.
+    void SetNameTextId(const QString& id);
     void SetKind(int kind, int variant);
     int GetKind() const { return kind_; }
     int GetVariant() const { return variant_; }

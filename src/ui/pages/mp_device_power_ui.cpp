@@ -55,6 +55,8 @@ void CMpDevicePowerUI::SetBatteryStatus(const uint8_t* bytes, size_t length) {
         SetControlValue(progress_, *change.progressValue);
     if (change.levelText)
         SetControlText(value_, QString::fromStdString(*change.levelText));
+    if (change.band)
+        ShowBand(*change.band);
     if (change.wirelessLogoVisible)
         SetControlVisible(logo_, *change.wirelessLogoVisible);
     if (change.statusImage) {
@@ -67,6 +69,17 @@ void CMpDevicePowerUI::SetBatteryStatus(const uint8_t* bytes, size_t length) {
         SetControlImage(phone_, QString::fromStdString(change.phone->image));
         SetControlVisible(phone_, true);
     }
+}
+
+void CMpDevicePowerUI::ShowBand(pages::BatteryBand band) {
+    // The bar's background is the charged part; its chunk is the empty one.
+    const char* colour = band == pages::BatteryBand::Critical ? "#e53935"
+                         : band == pages::BatteryBand::Low    ? "#f0a020"
+                                                              : "#45b649";
+    progress_->setStyleSheet(
+        QStringLiteral("QProgressBar { background: %1; border: 1px solid #c8c8c8; "
+                       "border-radius: 2px; } QProgressBar::chunk { background: #3a3a3a; }")
+            .arg(QLatin1String(colour)));
 }
 
 bool CMpDevicePowerUI::ShowPowerLayout(bool shown) {

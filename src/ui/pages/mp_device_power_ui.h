@@ -50,6 +50,8 @@ class CMpDevicePowerUI : public QWidget, public device::PowerWidgetView {
 
   private:
     void FindControls();
+    // The filled part of the bar in the level's colour.
+    void ShowBand(pages::BatteryBand band);
 
     bool looked_ = false;
     QPointer<QWidget> layout_;
