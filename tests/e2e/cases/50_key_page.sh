@@ -182,7 +182,8 @@ case_key_page_pulled_out_while_saving_saves_nothing() {
     assert_eq "$entry" "$(key_page_profile_entry 50)" "key 50 in the profile"
     # Back in: the keyboard and the profile agree, and the picture with them.
     assert_eq "(true,)" "$(sim_call Plug keyboard)" "plugging the keyboard back"
-    wait_until 60 key_page_entry_first keyboard || fail "the keyboard's entry did not come back"
+    wait_until 60 key_page_entry_first "$(key_page_english_text kb_bar_name_text)" ||
+        fail "the keyboard's entry did not come back"
     # The broken-off table is sent again, whole, from the profile.
     wait_until 30 debug_log_has "download broken off earlier, sent again: macros 0, keys 1" ||
         fail "the keyboard was not sent its table again"
