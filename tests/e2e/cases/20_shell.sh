@@ -49,3 +49,27 @@ case_shell_instance_messages_from_other_programs() {
     wait_until 5 debug_log_has "软件标示" || fail "the instance message did not arrive"
     app_running || fail "the program ended"
 }
+
+# The language file's text for an id of the given language file.
+_shell_text() {
+    sed -n "s|.*<Text id=\"$2\">\(.*\)</Text>.*|\1|p" "$(dirname "$E2E_BIN")/skin/$1"
+}
+
+_shell_title_bar_shows_what_works() {
+    local button
+    for button in gamemodebtn smarteyesbtn cloudbtn restorebtn; do
+        drv_visible "$button" && fail "$button is shown ($1)"
+    done
+    drv_visible maxbtn || fail "maxbtn is not shown ($1)"
+    local file=lan_en.xml
+    [ "${1#*/}" = 2052 ] && file=lan_cn.xml
+    assert_eq "$(_shell_text "$file" kb_bar_name_text)" "$(drv_text device_select_name)" \
+        "the keyboard's name in the device bar ($1)"
+    assert_eq "$(_shell_text "$file" main_light_control_on)" "$(drv_text control_light_status)" \
+        "the lighting-control caption ($1)"
+}
+
+case_shell_title_bar_shows_only_what_works_in_both_languages() {
+    wait_until 20 drv_visible closebtn || fail "closebtn not shown"
+    each_screen_and_language _shell_title_bar_shows_what_works "$E2E_SHOTS/title_bar"
+}
