@@ -25,7 +25,7 @@ namespace {
 
 ui::CMsgWnd* OpenMessageWindow() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowTitle() == QLatin1String("msgwnd") && w->isVisible())
+        if (w->objectName() == QLatin1String("MsgWnd") && w->isVisible())
             return qobject_cast<ui::CMsgWnd*>(w);
     }
     return nullptr;
@@ -170,7 +170,7 @@ TEST(AboutWindow, OpensOnceShowsTheVersionAndSurvivesTheWindowManager) {
         main.MenuCommand(QStringLiteral("about_menu"));
         int count = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            count += w->windowTitle() == QLatin1String("  ") && w->isVisible() ? 1 : 0;
+            count += w->objectName() == QLatin1String("AboutWnd") && w->isVisible() ? 1 : 0;
         secondIgnored = count == 1 && main.AboutWindow() == about;
         uitest::Click(Child(about, "homepage_btn"));
         after = about->isVisible() ? QStringLiteral("open") : QString();
@@ -203,6 +203,27 @@ TEST(AboutWindow, SysCloseActsLikeTheCloseButton) {
     guard.start(3000);
     result = about.ShowModal();
     EXPECT_EQ(result, 0);
+    EXPECT_FALSE(about.isVisible());
+}
+
+// Escape closes it like its close button; its title is translated and it
+// shows no button without something behind it.
+TEST(AboutWindow, EscapeClosesItAndItHasATitle) {
+    uitest::UseProgramSkin();
+    ui::CAboutWnd about;
+    ASSERT_TRUE(about.Create(nullptr, QStringLiteral("  "), ui::kAboutWidth, ui::kAboutHeight));
+    EXPECT_EQ(about.windowTitle(), ui::TextManager::Instance().Text(QStringLiteral("menu_about")));
+    EXPECT_FALSE(about.windowTitle().trimmed().isEmpty());
+    for (const char* dead : {"menubtn", "homepage_btn"}) {
+        QWidget* button = Child(&about, dead);
+        ASSERT_NE(button, nullptr) << dead;
+        EXPECT_FALSE(button->isVisibleTo(&about)) << dead;
+    }
+    QTimer::singleShot(20, &about, [&] { uitest::Press(&about, Qt::Key_Escape); });
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, &about, [&] { about.Close(9); });
+    guard.start(3000);
+    EXPECT_EQ(about.ShowModal(), 0);
     EXPECT_FALSE(about.isVisible());
 }
 

@@ -85,6 +85,7 @@ class SetWndTest : public ::testing::Test {
 TEST_F(SetWndTest, ScaleTakesTheSevenValuesOnly) {
     ui::CSetWnd w;
     ASSERT_TRUE(w.Create(nullptr, QStringLiteral("SetWnd"), ui::kSetWndWidth, ui::kSetWndHeight));
+    EXPECT_EQ(w.windowTitle(), ui::TextManager::Instance().Text(QStringLiteral("main_btn_set")));
     platform::DebugCapture capture;
     w.SetScale(144);
     EXPECT_EQ(w.Scale(), 144);

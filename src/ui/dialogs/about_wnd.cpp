@@ -1,6 +1,7 @@
 #include "ui/dialogs/about_wnd.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "ui/framework/control_ops.h"
 #include "ui/framework/text_manager.h"
@@ -21,12 +22,17 @@ QString SoftwareDisplayVersion() {
 
 CAboutWnd::CAboutWnd() {
     setObjectName(QStringLiteral("AboutWnd"));
+    // The title people see, in the current language.
+    setProperty("textId", QStringLiteral("menu_about"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 
 void CAboutWnd::InitWindow() {
     titleBar_ = FindTitleBar();
     ShowMaximisedState(titleBar_);
+    // There is no menu behind "menubtn" and the build names no home page.
+    SetControlVisible(titleBar_.menu, false);
+    SetControlVisible(FindControl(QStringLiteral("homepage_btn")), false);
 }
 
 void CAboutWnd::ShowVersion(const QString& version) {
@@ -57,7 +63,14 @@ void CAboutWnd::Notify(const Notification& n) {
         Send(kWmSysCommand, kScMaximize, 0);
     else if (name == QLatin1String("restorebtn"))
         Send(kWmSysCommand, kScRestore, 0);
-    // "menubtn" and "homepage_btn" do nothing.
+}
+
+void CAboutWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        Close(0);
+        return;
+    }
+    Window::keyPressEvent(event);
 }
 
 intptr_t CAboutWnd::HandleCustomMessage(uint32_t message, uintptr_t wParam, intptr_t,

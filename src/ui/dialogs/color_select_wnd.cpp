@@ -67,6 +67,8 @@ int IndexAfter(const QString& name, const char* prefix) {
 
 CColorSelectWnd::CColorSelectWnd() {
     setObjectName(QStringLiteral("ColorSelectWnd"));
+    // The title people see, in the current language.
+    setProperty("textId", QStringLiteral("color_window_title"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 

@@ -46,6 +46,8 @@ void SetPlainText(QWidget* control, const QString& text) {
 
 CMsgWnd::CMsgWnd() {
     setObjectName(QStringLiteral("MsgWnd"));
+    // The title people see, in the current language.
+    setProperty("textId", QStringLiteral("msg_window_title"));
     // A frameless tool popup over its owner, kept out of the task bar.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }

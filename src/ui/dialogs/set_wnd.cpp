@@ -45,6 +45,8 @@ bool IsAcceptedSetWndScale(int dpi) {
 
 CSetWnd::CSetWnd() {
     setObjectName(QStringLiteral("SetWnd"));
+    // The title people see, in the current language.
+    setProperty("textId", QStringLiteral("main_btn_set"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 

@@ -58,6 +58,8 @@ void Record(bool fromList, const std::string& image) {
 
 CSkinFrame::CSkinFrame() {
     setObjectName(QStringLiteral("skinframe"));
+    // The title people see, in the current language.
+    setProperty("textId", QStringLiteral("main_btn_skin"));
     // A frameless pop-up: a click outside closes it, which is how it
     // loses the focus here.
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);

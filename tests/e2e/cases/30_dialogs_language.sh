@@ -14,16 +14,20 @@ _stored_language() {
     sed -n 's/.*"LANGUAGE" *: *\([0-9-]*\).*/\1/p' "$(_settings_file)"
 }
 
-_about_windows() {
-    drv_windows | grep -cx '  '
+# The about window's title in language file $1.
+_about_title() {
+    sed -n 's|.*<Text id="menu_about">\(.*\)</Text>.*|\1|p' "$(dirname "$E2E_BIN")/skin/$1"
 }
 
-# The about window's title is two spaces (the window manager may show the
-# program's name after it).
+_about_windows() {
+    drv_windows | grep -cxF -e "$(_about_title lan_en.xml)" -e "$(_about_title lan_cn.xml)"
+}
+
+# The window manager may show the program's name after the title.
 _about_active() {
     local name
     name=$(xdotool getactivewindow getwindowname 2>/dev/null) || return 1
-    [[ $name == "  "* ]]
+    [[ $name == "$(_about_title lan_en.xml)"* || $name == "$(_about_title lan_cn.xml)"* ]]
 }
 
 # Focuses the about window as a user does, then the window manager's close.
@@ -56,10 +60,9 @@ case_about_window_opens_once_and_alt_f4_keeps_the_program() {
     fi
     sleep 1
     assert_eq 1 "$(_about_windows)" "about windows after a second request"
-    # The home-page button does nothing.
-    click homepage_btn
-    sleep 0.5
-    drv_visible software_ver_label || fail "homepage_btn closed the about window"
+    # The build names no home page and there is no menu: neither button shows.
+    drv_visible homepage_btn && fail "homepage_btn is shown"
+    drv_visible menubtn && fail "menubtn is shown"
     _alt_f4_about
     sleep 1
     app_running || fail "the program ended with the about window"

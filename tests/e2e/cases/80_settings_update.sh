@@ -39,8 +39,17 @@ _requests_at_least() {
     [ "$(_request_count)" -ge "$1" ]
 }
 
+# A window title in either language: text id $1.
+_title_in_any_language() {
+    local skin
+    skin=$(dirname "$E2E_BIN")/skin
+    # grep reads everything (no -q): an early exit could break the pipe.
+    drv_windows | grep -xF -e "$(sed -n "s|.*<Text id=\"$1\">\(.*\)</Text>.*|\1|p" "$skin/lan_en.xml")" \
+        -e "$(sed -n "s|.*<Text id=\"$1\">\(.*\)</Text>.*|\1|p" "$skin/lan_cn.xml")" >/dev/null
+}
+
 _settings_shown() {
-    drv_windows | grep -x 'SetWnd' >/dev/null
+    _title_in_any_language main_btn_set
 }
 
 _settings_gone() {
@@ -304,7 +313,7 @@ _plug_old_keyboard() {
 }
 
 _prompt_shown() {
-    drv_windows | grep -x 'msgwnd' >/dev/null
+    _title_in_any_language msg_window_title
 }
 
 case_old_keyboard_firmware_starts_the_updater() {
