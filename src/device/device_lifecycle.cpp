@@ -49,20 +49,6 @@ bool DeviceLifecycle::AnyEntryShown() const {
     return false;
 }
 
-int DeviceLifecycle::IdentitySlot(const hid::DeviceSlot& slot, int index) const {
-    if (slot.deviceType == hid::kDeviceKeyboardViaReceiver && slot.linked) {
-        return slot.keyboardPartner;
-    }
-    if (slot.deviceType == hid::kDeviceMouseViaReceiver && slot.linked) {
-        return slot.mousePartner;
-    }
-    return index;
-}
-
-bool DeviceLifecycle::LinkedThroughReceiver(const ProductRow& product) const {
-    return product.kind == ProductKind::Keyboard ? keyboardLinked_ : MouseLinked();
-}
-
 namespace {
 
 // The slot that pairs a keyboard or mouse slot with the receiver.
@@ -71,6 +57,19 @@ int PartnerOf(const hid::DeviceSlot& slot, const ProductRow& product) {
 }
 
 }  // namespace
+
+// A slot behind the receiver stands for the wired slot of its device.
+int DeviceLifecycle::IdentitySlot(const hid::DeviceSlot& slot, int index) const {
+    const ProductRow* product = ProductOfType(slot.deviceType);
+    if (product != nullptr && slot.linked && slot.deviceType == product->receiverType) {
+        return PartnerOf(slot, *product);
+    }
+    return index;
+}
+
+bool DeviceLifecycle::LinkedThroughReceiver(const ProductRow& product) const {
+    return product.kind == ProductKind::Keyboard ? keyboardLinked_ : MouseLinked();
+}
 
 bool DeviceLifecycle::ReachedThroughReceiver(const hid::DeviceSlot& slot,
                                              const ProductRow& product) const {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 
+#include "device/device_registry.h"
 #include "device/light_change.h"
 #include "hid/supported_devices.h"
 #include "pages/key_captions.h"
@@ -221,7 +222,7 @@ void KeyboardPageAdapter::ShowLight(const profile::LightInfo& light,
     CLightControlUI* page = LightPageOf(Page());
     if (page == nullptr)
         return;
-    page->SetDeviceKind(hid::kDeviceKeyboard);
+    page->SetDeviceKind(device::ProductOf(device::ProductKind::Keyboard).deviceType);
     // The keyboard's sliders run 0..4.
     if (lists_ != nullptr && !lists_->modeNames.empty() && lists_->modeNames != page->ModeNames()) {
         page->InitModes(lists_->modeNames, lists_->modeVisible, 4, 4);
