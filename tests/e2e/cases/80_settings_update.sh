@@ -60,8 +60,11 @@ _open_settings() {
     # A click that lands while the window manager is still mapping the main
     # window, or while arriving devices move it, is lost; a person clicks
     # again.
+    # On a loaded machine the devices may still be arriving after a screen
+    # change; clicks wait for them.
+    app_devices_settled 60 || note "the devices had not settled"
     local _
-    for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
         click setbtn
         wait_until 8 _settings_shown && break
         note "another click on setbtn"
