@@ -72,6 +72,10 @@ void CMpDevicePowerUI::SetBatteryStatus(const uint8_t* bytes, size_t length) {
 }
 
 void CMpDevicePowerUI::ShowBand(pages::BatteryBand band) {
+    // Every battery poll reports the band; the style is rebuilt only when it moves.
+    if (shownBand_ == band)
+        return;
+    shownBand_ = band;
     // The bar's background is the charged part; its chunk is the empty one.
     const char* colour = band == pages::BatteryBand::Critical ? "#e53935"
                          : band == pages::BatteryBand::Low    ? "#f0a020"

@@ -61,6 +61,7 @@ class CMpDevicePowerUI : public QWidget, public device::PowerWidgetView {
     QPointer<QWidget> progress_;
     QPointer<QWidget> phone_;
     pages::BatteryWidgetModel model_;
+    std::optional<pages::BatteryBand> shownBand_;
 };
 
 }  // namespace ui
